@@ -1,0 +1,58 @@
+// The board record: squares, piece and pawn lists, counts, pawn rows, state
+// fields, incremental piece-square sums, the three keys and the key history.
+// A Board holds only fixed-size arrays, so copying it is one block copy.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+// Capacity of the key history. Positions set up from outside keep their
+// history below HISTORY_LIMIT so that a search always has HISTORY_RESERVE
+// free entries for the moves it plays (its height is bounded by 255).
+constexpr int HISTORY_SIZE = 4096;
+constexpr int HISTORY_RESERVE = 512;
+constexpr int HISTORY_LIMIT = HISTORY_SIZE - HISTORY_RESERVE;
+
+// The repetition test never looks further back than the half-move clock, and
+// it is only asked while the clock is below 100: older keys are never read.
+constexpr int HISTORY_USEFUL = 100;
+
+struct Board {
+    int squares[256];
+    int list_slot[256];
+    int piece_list[2][32];
+    int piece_list_size[2];
+    int pawn_list[2][16];
+    int pawn_list_size[2];
+    int total_count;
+    int count_by_index[12];
+    int pawn_rows[2][16];
+    int side_to_move;
+    int castling;
+    int en_passant;
+    int halfmove_clock;
+    int key_history_size;
+    int recapture_square;
+    int pst_opening;
+    int pst_endgame;
+    uint64_t position_key;
+    uint64_t pawn_key;
+    uint64_t material_key;
+    uint64_t key_history[HISTORY_SIZE];
+};
+
+extern Board position_board;
+
+extern const char START_FEN[];  // "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+void board_reset(Board* board);
+void board_from_fen(Board* board, const char* fen);  // ends the program on a bad FEN
+void board_init_list(Board* board);                  // ends the program on an illegal position
+bool board_other_king_safe(const Board* board);
+
+// Drops the keys that the repetition test can no longer reach, so that a game
+// of any length keeps its history below HISTORY_LIMIT.
+void board_trim_history(Board* board);
+
+inline int board_king(const Board* board, int colour) { return board->piece_list[colour][0]; }

@@ -1,0 +1,70 @@
+// The move picker: moves of a node one at a time, best guess first, generated
+// in stages; and the killer and history tables that order them.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+
+constexpr int HEIGHT_MAX = 256;
+constexpr int HISTORY_SIZE_ENTRIES = 12 * 64 * 64;
+constexpr int HISTORY_RATIO_ONE = 16384;
+
+// Stage kinds.
+enum StageKind {
+    STAGE_NONE = 0,
+    STAGE_EVASIONS = 1,
+    STAGE_TRANS = 2,
+    STAGE_CAPTURES = 3,
+    STAGE_BAD_CAPTURES = 4,
+    STAGE_KILLERS = 5,
+    STAGE_QUIET = 6,
+    STAGE_QS_EVASIONS = 7,
+    STAGE_QS_CAPTURES = 8,
+    STAGE_QS_CHECKS = 9,
+    STAGE_END = 10,
+};
+
+// Program starts in the stage table.
+constexpr int PROGRAM_EVASIONS = 0;
+constexpr int PROGRAM_MAIN = 2;
+constexpr int PROGRAM_QS_EVASIONS = 8;
+constexpr int PROGRAM_QS_CHECKS = 10;
+constexpr int PROGRAM_QS_CAPTURES = 13;
+
+extern int stage_table[256];
+extern Move killers[HEIGHT_MAX][2];
+extern uint16_t history[HISTORY_SIZE_ENTRIES];
+extern uint16_t history_hit[HISTORY_SIZE_ENTRIES];
+extern uint16_t history_total[HISTORY_SIZE_ENTRIES];
+
+struct MovePicker {
+    int trans_move;
+    int killer[4];
+    int stage_index;
+    int mode;
+    int position;
+    int history_ratio;
+    Board* board;
+    MoveList list;
+    MoveList bad_list;
+};
+
+inline int history_index(Piece piece_index_value, int from_index, int to_index) {
+    return (piece_index_value * 64 + from_index) * 64 + to_index;
+}
+// The history index of a move on the board before it is played.
+int history_index_of(const Board* board, Move move);
+
+void ordering_reset();
+void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move);
+Move picker_next(MovePicker* picker);
+int move_order_value(Move move, const Board* board, int height, int trans_move);
+void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
+void movelist_sort(MoveList* list);
+int capture_mvv_lva(Move move, const Board* board);
+int capture_order_value(Move move, const Board* board);
+bool capture_is_good(Move move, const Board* board);
+bool move_is_underpromotion(Move move);
+void history_record_best(const Board* board, Move move, int depth, int height);
+void history_record_cutoff(const Board* board, const Move* earlier, int earlier_count, Move best);

@@ -1,0 +1,32 @@
+// Console input and output, fatal errors and allocation that cannot fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr int LINE_SIZE = 65536;
+constexpr int SEND_SIZE = 4096;
+
+#if defined(__GNUC__)
+#define VORN_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define VORN_PRINTF(f, a)
+#endif
+
+// Writes one formatted line (at most SEND_SIZE - 1 characters) and a newline.
+void send(const char* format, ...) VORN_PRINTF(1, 2);
+// Writes the message to standard error and exits with status 1.
+[[noreturn]] void my_fatal(const char* format, ...) VORN_PRINTF(1, 2);
+void* my_malloc(size_t size);
+char* my_strdup(const char* string);
+
+bool string_equal(const char* s1, const char* s2);
+bool string_start_with(const char* s, const char* start);
+
+// Reads one line of at most LINE_SIZE - 1 characters without its newline (and
+// without a carriage return before it); false at end of file.
+bool my_file_read_line(FILE* file, char* line, int size);
+// Reads one command line from standard input; ends the program at end of input.
+void get_line(char* line, int size);
+// True when a read of standard input would not block.
+bool input_available();

@@ -1,0 +1,21 @@
+// Start-up, the command loop and its gating while a search runs.
+#pragma once
+
+struct EngineState {
+    bool initialised;
+    bool searching;
+    bool delay_bestmove;
+    bool bestmove_pending;
+};
+
+extern EngineState engine_state;
+
+// The start-up steps before the loop: unbuffered streams, random seed, banner
+// (these three only for the UCI engine), options, fixed tables, empty
+// transposition table, closed book. The command-line tools skip the first three.
+void engine_startup(bool uci);
+[[noreturn]] void loop();
+void loop_step();
+// Dispatches one command line (the body of loop_step).
+void loop_dispatch(char* line);
+void init();

@@ -1,0 +1,12 @@
+// Shared set-up for unit tests: the start-up tables and boards from FEN.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+
+// Runs the engine's start-up steps once (options, fixed tables, empty
+// transposition table) and the first-use initialisation with default options.
+void test_engine_init();
+// Sets the board from a FEN text (the test process ends on a bad FEN).
+Board board_of(const std::string& fen);
