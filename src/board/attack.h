@@ -35,11 +35,15 @@ extern int rowset_mirror[256];
 void rowset_tables_init();
 void attack_tables_init();  // needs the distance table
 
-// The men giving check to the side to move.
+// The men giving check to the side to move. Play never gives more than a
+// double check, but a position set up from a FEN text can have every enemy man
+// checking; the arrays hold all of them and the terminator.
+constexpr int ATTACK_SET_SIZE = 16;
+
 struct AttackSet {
     int count;
-    int checker_square[3];
-    int checker_step[3];
+    int checker_square[ATTACK_SET_SIZE];
+    int checker_step[ATTACK_SET_SIZE];
 };
 
 bool square_is_attacked(const Board* board, int colour, Square target);

@@ -42,6 +42,9 @@ struct Board {
     uint64_t key_history[HISTORY_SIZE];
 };
 
+// 665 ints, 4 bytes of alignment before the keys, 3 + 4096 keys.
+static_assert(sizeof(Board) == 665 * 4 + 4 + (3 + HISTORY_SIZE) * 8, "Board layout");
+
 extern Board position_board;
 
 extern const char START_FEN[];  // "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"

@@ -23,6 +23,7 @@ struct UndoRecord {
     uint64_t pawn_key;
     uint64_t material_key;
 };
+static_assert(sizeof(UndoRecord) == 72, "UndoRecord layout");
 
 struct NullUndo {
     int side_to_move;
@@ -31,6 +32,7 @@ struct NullUndo {
     uint64_t position_key;
     int en_passant;
 };
+static_assert(sizeof(NullUndo) == 32, "NullUndo layout");
 
 // Man operations; with update the piece-square sums and the keys follow.
 void board_remove_man(Board* board, Piece piece, Square sq, bool update);

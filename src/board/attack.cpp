@@ -1,0 +1,235 @@
+// Geometry tables by square difference, the row-set tables, and the attack
+// queries: attacked squares, pins, clear lines and the checkers of a king.
+
+#include "board/attack.h"
+
+#include <initializer_list>
+
+#include "board/tables.h"
+
+int delta_mask_table[239];
+int delta_step_table[239];
+int delta_line_step_table[239];
+int step_mask_table[35];
+int approach_kind[256];
+int king_approach_table[4][239][4];
+
+int row_bit[16];
+int rows_below[16];
+int rows_up_to[16];
+int rows_above[16];
+int rows_from[16];
+int row_next[16];
+int rows_next_two[16];
+int rows_next_three[16];
+int rowset_lowest[256];
+int rowset_highest[256];
+int rowset_count[256];
+int rowset_mirror[256];
+
+void rowset_tables_init() {
+    for (int r = 0; r < 16; r++) {
+        row_bit[r] = rows_below[r] = rows_up_to[r] = rows_above[r] = rows_from[r] = 0;
+        row_next[r] = rows_next_two[r] = rows_next_three[r] = 0;
+    }
+    for (int r = 4; r <= 11; r++) {
+        int m = 1 << (r - 4);
+        rows_below[r] = m - 1;
+        rows_up_to[r] = 2 * m - 1;
+        rows_above[r] = (2 * m - 1) ^ 255;
+        row_bit[r] = m;
+        rows_from[r] = rows_above[r] | m;
+    }
+    // row_bit is 0 beyond row 11, so the sets stop at the last rank.
+    for (int r = 4; r <= 11; r++) {
+        row_next[r] = row_bit[r + 1];
+        rows_next_two[r] = row_bit[r + 1] | row_bit[r + 2];
+        rows_next_three[r] = row_bit[r + 1] | row_bit[r + 2] | row_bit[r + 3];
+    }
+    for (int j = 0; j < 256; j++) {
+        int lowest = 11, highest = 4, count = 0, mirror = 0;
+        for (int r = 11; r >= 4; r--) {
+            if ((j & row_bit[r]) == 0) continue;
+            if (r < lowest) lowest = r;
+            if (r > highest) highest = r;
+            count++;
+            mirror |= row_bit[r ^ 15];
+        }
+        rowset_lowest[j] = lowest;
+        rowset_highest[j] = highest;
+        rowset_count[j] = count;
+        rowset_mirror[j] = mirror;
+    }
+}
+
+static void delta_tables_init() {
+    for (int d = 0; d < 239; d++) delta_mask_table[d] = delta_step_table[d] = delta_line_step_table[d] = 0;
+    for (int s = 0; s < 35; s++) step_mask_table[s] = 0;
+
+    delta_mask_table[119 + 15] |= FLAG_WHITE_PAWN;
+    delta_mask_table[119 + 17] |= FLAG_WHITE_PAWN;
+    delta_mask_table[119 - 15] |= FLAG_BLACK_PAWN;
+    delta_mask_table[119 - 17] |= FLAG_BLACK_PAWN;
+
+    for (const int* step = knight_steps; *step != 0; step++) {
+        delta_mask_table[119 + *step] |= FLAG_KNIGHT;
+        delta_step_table[119 + *step] = *step;
+    }
+    struct SliderSteps { const int* steps; int flag; };
+    for (SliderSteps slider : {SliderSteps{bishop_steps, FLAG_DIAGONAL}, SliderSteps{rook_steps, FLAG_STRAIGHT}}) {
+        for (const int* step = slider.steps; *step != 0; step++) {
+            step_mask_table[17 + *step] |= slider.flag;
+            for (int k = 1; k <= 7; k++) {
+                int d = 119 + k * *step;
+                delta_mask_table[d] |= slider.flag;
+                delta_step_table[d] = *step;
+                delta_line_step_table[d] = *step;
+            }
+        }
+    }
+    for (const int* step = king_steps; *step != 0; step++) delta_mask_table[119 + *step] |= FLAG_KING;
+}
+
+static bool on_board(Square sq) { return sq >= 0 && sq < 256 && square_index[sq] >= 0; }
+
+static void approach_add(int kind, int diff, int displacement, int counts[4][239]) {
+    int* list = king_approach_table[kind][diff + 119];
+    int& count = counts[kind][diff + 119];
+    for (int i = 0; i < count; i++)
+        if (list[i] == displacement) return;
+    if (count >= 2) return;
+    list[count++] = displacement;
+    list[count] = 0;
+}
+
+// For every (king, piece) pair: the displacements by which a piece of each
+// kind reaches a square next to the king in one move, blockers ignored.
+static void king_approach_init() {
+    static const int* const KIND_STEPS[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
+    static int counts[4][239];
+    for (int kind = 0; kind < 4; kind++) {
+        for (int d = 0; d < 239; d++) {
+            counts[kind][d] = 0;
+            for (int i = 0; i < 4; i++) king_approach_table[kind][d][i] = 0;
+        }
+    }
+    for (int king_index = 0; king_index < 64; king_index++) {
+        Square king = square_from_index[king_index];
+        for (int piece_index_64 = 0; piece_index_64 < 64; piece_index_64++) {
+            Square piece = square_from_index[piece_index_64];
+            int diff = king - piece;
+            for (int kind = 0; kind < 4; kind++) {
+                for (const int* step = KIND_STEPS[kind]; *step != 0; step++) {
+                    if (kind == 0) {
+                        Square to = piece + *step;
+                        if (on_board(to) && square_distance(to, king) == 1) approach_add(kind, diff, *step, counts);
+                        continue;
+                    }
+                    for (Square to = piece + *step; on_board(to); to += *step) {
+                        if (square_distance(to, king) == 1) {
+                            approach_add(kind, diff, to - piece, counts);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+void attack_tables_init() {
+    delta_tables_init();
+    for (int code = 0; code < 256; code++) approach_kind[code] = -1;
+    approach_kind[WHITE_KNIGHT] = approach_kind[BLACK_KNIGHT] = 0;
+    approach_kind[WHITE_BISHOP] = approach_kind[BLACK_BISHOP] = 1;
+    approach_kind[WHITE_ROOK] = approach_kind[BLACK_ROOK] = 2;
+    approach_kind[WHITE_QUEEN] = approach_kind[BLACK_QUEEN] = 3;
+    king_approach_init();
+}
+
+bool square_is_attacked(const Board* board, int colour, Square target) {
+    const int* squares = board->squares;
+    Square behind = target - pawn_step[colour];
+    Piece pawn = pawn_of_colour[colour];
+    if (squares[behind + 1] == pawn || squares[behind - 1] == pawn) return true;
+
+    for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
+        Square from = *list;
+        int diff = target - from;
+        if ((squares[from] & delta_mask(diff)) == 0) continue;
+        int step = delta_step(diff);
+        Square sq = from + step;
+        while (sq != target && squares[sq] == EMPTY) sq += step;
+        if (sq == target) return true;
+    }
+    return false;
+}
+
+bool square_is_pinned(const Board* board, Square sq, int colour) {
+    const int* squares = board->squares;
+    Square king = board_king(board, colour);
+    int step = delta_line_step(king - sq);
+    if (step == 0) return false;
+
+    Square to = sq + step;
+    while (squares[to] == EMPTY) to += step;
+    if (to != king) return false;
+
+    Square from = sq - step;
+    while (squares[from] == EMPTY) from -= step;
+    Piece piece = squares[from];
+    return piece_is_colour(piece, colour ^ 1) && (piece & step_mask(step)) != 0;
+}
+
+bool line_is_clear(const Board* board, Square from, Square to) {
+    int step = delta_step(to - from);
+    // Squares on no common line: no walk leads from one to the other.
+    if (step == 0) return from == to;
+    Square sq = from + step;
+    while (sq != to) {
+        if (board->squares[sq] != EMPTY) return false;
+        sq += step;
+    }
+    return true;
+}
+
+void board_find_checkers(const Board* board, AttackSet* attacks) {
+    const int* squares = board->squares;
+    int me = board->side_to_move;
+    int opp = me ^ 1;
+    Square king = board_king(board, me);
+    int count = 0;
+
+    Square behind = king - pawn_step[opp];
+    Piece pawn = pawn_of_colour[opp];
+    if (squares[behind + 1] == pawn) {
+        attacks->checker_square[count] = behind + 1;
+        attacks->checker_step[count++] = 0;
+    }
+    if (squares[behind - 1] == pawn) {
+        attacks->checker_square[count] = behind - 1;
+        attacks->checker_step[count++] = 0;
+    }
+
+    // The first entry of the list is the enemy king, which never gives check.
+    for (const int* list = board->piece_list[opp] + 1; *list != NO_SQUARE; list++) {
+        Square from = *list;
+        Piece piece = squares[from];
+        int diff = king - from;
+        if ((piece & delta_mask(diff)) == 0) continue;
+        if (piece_is_slider(piece)) {
+            int step = delta_line_step(diff);
+            Square sq = from + step;
+            while (sq != king && squares[sq] == EMPTY) sq += step;
+            if (sq != king) continue;
+            attacks->checker_square[count] = from;
+            attacks->checker_step[count++] = -step;
+        } else {
+            attacks->checker_square[count] = from;
+            attacks->checker_step[count++] = 0;
+        }
+    }
+    attacks->checker_square[count] = NO_SQUARE;
+    attacks->checker_step[count] = 0;
+    attacks->count = count;
+}

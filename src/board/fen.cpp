@@ -1,0 +1,132 @@
+// The FEN reader. It reads one character at a time and never looks past the
+// terminating zero: a text cut short is an error at the position where it ends,
+// unless only the optional half-move and full-move fields are missing.
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "shell/io.h"
+
+// Half-move clocks are kept up to this value; longer digit strings saturate.
+constexpr int HALFMOVE_MAX = 1000000;
+
+[[noreturn]] static void bad_fen(int pos) { my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+
+static int letter_index(char c) {
+    if (c == '\0') return -1;
+    const char* found = strchr(piece_letters, c);
+    return found == nullptr ? -1 : static_cast<int>(found - piece_letters);
+}
+
+static int read_placement(Board* board, const char* fen) {
+    int pos = 0;
+    for (int row = 11; row >= 4; row--) {
+        int column = 4;
+        while (column <= 11) {
+            char c = fen[pos];
+            if (c >= '1' && c <= '8') {
+                for (int n = c - '0'; n > 0; n--) {
+                    if (column > 11) bad_fen(pos);
+                    board->squares[square_make(row, column)] = EMPTY;
+                    column++;
+                }
+            } else {
+                int index = letter_index(c);
+                if (index < 0) bad_fen(pos);
+                board->squares[square_make(row, column)] = piece_from_index[index];
+                column++;
+            }
+            pos++;
+        }
+        if (row > 4) {
+            if (fen[pos] != '/') bad_fen(pos);
+            pos++;
+        }
+    }
+    return pos;
+}
+
+// A castling letter counts only with its king and rook on their initial squares.
+static bool castling_men_in_place(const Board* board, int flag) {
+    switch (flag) {
+    case CASTLE_WHITE_SHORT: return board->squares[E1] == WHITE_KING && board->squares[H1] == WHITE_ROOK;
+    case CASTLE_WHITE_LONG: return board->squares[E1] == WHITE_KING && board->squares[A1] == WHITE_ROOK;
+    case CASTLE_BLACK_SHORT: return board->squares[E8] == BLACK_KING && board->squares[H8] == BLACK_ROOK;
+    default: return board->squares[E8] == BLACK_KING && board->squares[A8] == BLACK_ROOK;
+    }
+}
+
+static int read_castling(Board* board, const char* fen, int pos) {
+    static constexpr char LETTERS[4] = {'K', 'Q', 'k', 'q'};
+    board->castling = 0;
+    if (fen[pos] == '-') {
+        pos++;
+    } else {
+        for (int i = 0; i < 4; i++) {
+            if (fen[pos] != LETTERS[i]) continue;
+            if (castling_men_in_place(board, 1 << i)) board->castling |= 1 << i;
+            pos++;
+        }
+    }
+    if (fen[pos] != ' ') bad_fen(pos);
+    return pos + 1;
+}
+
+static int read_en_passant(Board* board, const char* fen, int pos) {
+    board->en_passant = NO_SQUARE;
+    if (fen[pos] == '-') return pos + 1;
+
+    if (fen[pos] < 'a' || fen[pos] > 'h') bad_fen(pos);
+    int column = fen[pos] - 'a' + 4;
+    pos++;
+    int me = board->side_to_move;
+    if (fen[pos] != (me == WHITE ? '6' : '3')) bad_fen(pos);
+    int row = fen[pos] - '1' + 4;
+    pos++;
+
+    // Keep the square only when an en-passant capture is possible at all.
+    Square sq = square_make(row, column);
+    Square pawn = sq ^ 16;
+    Piece mine = pawn_of_colour[me];
+    if (board->squares[sq] == EMPTY && board->squares[pawn] == pawn_of_colour[me ^ 1]
+        && (board->squares[pawn - 1] == mine || board->squares[pawn + 1] == mine)) {
+        board->en_passant = sq;
+    }
+    return pos;
+}
+
+void board_from_fen(Board* board, const char* fen) {
+    board_reset(board);
+
+    int pos = read_placement(board, fen);
+    if (fen[pos] != ' ') bad_fen(pos);
+    pos++;
+
+    if (fen[pos] == 'w') {
+        board->side_to_move = WHITE;
+    } else if (fen[pos] == 'b') {
+        board->side_to_move = BLACK;
+    } else {
+        bad_fen(pos);
+    }
+    pos++;
+    if (fen[pos] != ' ') bad_fen(pos);
+    pos++;
+
+    pos = read_castling(board, fen, pos);
+    pos = read_en_passant(board, fen, pos);
+
+    // Optional half-move clock; the full-move number and anything else is ignored.
+    board->halfmove_clock = 0;
+    if (fen[pos] == ' ' && fen[pos + 1] >= '0' && fen[pos + 1] <= '9') {
+        int clock = 0;
+        for (pos++; fen[pos] >= '0' && fen[pos] <= '9'; pos++) {
+            clock = clock * 10 + (fen[pos] - '0');
+            if (clock > HALFMOVE_MAX) clock = HALFMOVE_MAX;
+        }
+        board->halfmove_clock = clock;
+    }
+
+    board_init_list(board);
+}

@@ -1,0 +1,389 @@
+// Move generation. Every generator appends in a fixed order (pieces in list
+// order with their step lists, then pawns in list order), because the picker's
+// stable sorts let this order break every tie between equal scores.
+
+#include "board/movegen.h"
+
+#include <initializer_list>
+
+#include "board/legal.h"
+#include "board/tables.h"
+
+namespace {
+
+// Origin bits of a move, computed once per man.
+inline int movegen_origin(Square from) { return square_index[from] << 6; }
+
+inline void movegen_add(MoveList* list, int origin, Square to) {
+    list->move[list->size++] = static_cast<Move>(origin | square_index[to]);
+}
+
+inline int pawn_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
+
+constexpr int ROW_SECOND = 5;   // a pawn's starting rank, seen from its own side
+constexpr int ROW_FOURTH = 7;   // where a double push lands
+constexpr int ROW_SEVENTH = 10; // the rank before promotion
+
+// Knights and kings: one step each. Sliders: every square of every ray.
+// Captures are added when the target holds a man of opp_bit's colour.
+template <bool QUIETS, bool CAPTURES>
+void movegen_piece_moves(const Board* board, MoveList* list, Square from, int opp_bit) {
+    const int* squares = board->squares;
+    Piece piece = squares[from];
+    int origin = movegen_origin(from);
+    if (piece_is_slider(piece)) {
+        for (const int* step = piece_steps[piece]; *step != 0; step++) {
+            Square to = from + *step;
+            for (; squares[to] == EMPTY; to += *step)
+                if (QUIETS) movegen_add(list, origin, to);
+            if (CAPTURES && (squares[to] & opp_bit)) movegen_add(list, origin, to);
+        }
+    } else {
+        for (const int* step = piece_steps[piece]; *step != 0; step++) {
+            Square to = from + *step;
+            if (QUIETS && squares[to] == EMPTY) movegen_add(list, origin, to);
+            if (CAPTURES && (squares[to] & opp_bit)) movegen_add(list, origin, to);
+        }
+    }
+}
+
+// One castling move: the flag, the king's move, the squares that must be
+// empty (0-terminated) and the square the king passes over.
+struct CastleRule {
+    int flag;
+    Square king_from;
+    Square king_to;
+    Square empty[4];
+    Square passed;
+};
+
+constexpr CastleRule castle_rules[2][2] = {
+    {{CASTLE_WHITE_SHORT, E1, G1, {F1, G1, NO_SQUARE, NO_SQUARE}, F1},
+     {CASTLE_WHITE_LONG, E1, C1, {D1, C1, B1, NO_SQUARE}, D1}},
+    {{CASTLE_BLACK_SHORT, E8, G8, {F8, G8, NO_SQUARE, NO_SQUARE}, F8},
+     {CASTLE_BLACK_LONG, E8, C8, {D8, C8, B8, NO_SQUARE}, D8}},
+};
+
+// Evasion generation: with stop set nothing is stored and the first move
+// found ends the search; with legal set pinned men do not move and the king
+// only steps onto squares the opponent does not attack.
+struct EvasionGen {
+    const Board* board;
+    MoveList* list;
+    int me;
+    bool legal;
+    bool stop;
+};
+
+// Returns true when the generator must stop (a move was found with stop set).
+inline bool evasion_add(EvasionGen* gen, Move move) {
+    if (gen->stop) return true;
+    movelist_add(gen->list, move);
+    return false;
+}
+
+inline bool evasion_add_pawn(EvasionGen* gen, Square from, Square to) {
+    if (gen->stop) return true;
+    movegen_add_pawn_move(gen->list, from, to);
+    return false;
+}
+
+inline bool evasion_may_move(const EvasionGen* gen, Square sq) {
+    return !gen->legal || !square_is_pinned(gen->board, sq, gen->me);
+}
+
+// Every piece except the king that reaches q in one move.
+bool evasion_pieces_to(EvasionGen* gen, Square q) {
+    const Board* board = gen->board;
+    for (const int* p = board->piece_list[gen->me] + 1; *p != NO_SQUARE; p++) {
+        Square sq = *p;
+        if ((board->squares[sq] & delta_mask(q - sq)) == 0) continue;
+        if (!line_is_clear(board, sq, q) || !evasion_may_move(gen, sq)) continue;
+        if (evasion_add(gen, move_make(sq, q))) return true;
+    }
+    return false;
+}
+
+// A single or double pawn push onto the empty square q.
+bool evasion_pawn_pushes_to(EvasionGen* gen, Square q) {
+    const int* squares = gen->board->squares;
+    int s = pawn_step[gen->me];
+    Piece pawn = pawn_of_colour[gen->me];
+    if (squares[q - s] == pawn) {
+        if (evasion_may_move(gen, q - s)) return evasion_add_pawn(gen, q - s, q);
+        return false;
+    }
+    if (squares[q - s] == EMPTY && pawn_relative_row(q, gen->me) == ROW_FOURTH && squares[q - 2 * s] == pawn) {
+        if (evasion_may_move(gen, q - 2 * s)) return evasion_add(gen, move_make(q - 2 * s, q));
+    }
+    return false;
+}
+
+}  // namespace
+
+void movegen_add_pawn_move(MoveList* list, Square from, Square to) {
+    Move move = move_make(from, to);
+    if (!square_on_end_row[to]) {
+        movelist_add(list, move);
+        return;
+    }
+    movelist_add(list, static_cast<Move>(move | MOVE_PROMOTE_QUEEN));
+    movelist_add(list, static_cast<Move>(move | MOVE_PROMOTE_KNIGHT));
+    movelist_add(list, static_cast<Move>(move | MOVE_PROMOTE_ROOK));
+    movelist_add(list, static_cast<Move>(move | MOVE_PROMOTE_BISHOP));
+}
+
+void movegen_moves(const Board* board, MoveList* list) {
+    int me = board->side_to_move;
+    int opp_bit = colour_bit(me ^ 1);
+    const int* squares = board->squares;
+    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
+        movegen_piece_moves<true, true>(board, list, *p, opp_bit);
+
+    int s = pawn_step[me];
+    for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        if (squares[from + s - 1] & opp_bit) movegen_add_pawn_move(list, from, from + s - 1);
+        if (squares[from + s + 1] & opp_bit) movegen_add_pawn_move(list, from, from + s + 1);
+        if (squares[from + s] != EMPTY) continue;
+        movegen_add_pawn_move(list, from, from + s);
+        if (pawn_relative_row(from, me) == ROW_SECOND && squares[from + 2 * s] == EMPTY)
+            movelist_add(list, move_make(from, from + 2 * s));
+    }
+}
+
+void movegen_captures(const Board* board, MoveList* list) {
+    int me = board->side_to_move;
+    int opp_bit = colour_bit(me ^ 1);
+    const int* squares = board->squares;
+    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
+        movegen_piece_moves<false, true>(board, list, *p, opp_bit);
+
+    int s = pawn_step[me];
+    for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        if (squares[from + s - 1] & opp_bit) movegen_add_pawn_move(list, from, from + s - 1);
+        if (squares[from + s + 1] & opp_bit) movegen_add_pawn_move(list, from, from + s + 1);
+        if (pawn_relative_row(from, me) == ROW_SEVENTH && squares[from + s] == EMPTY)
+            movegen_add_pawn_move(list, from, from + s);
+    }
+}
+
+void movegen_quiet(const Board* board, MoveList* list) {
+    int me = board->side_to_move;
+    const int* squares = board->squares;
+    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
+        movegen_piece_moves<true, false>(board, list, *p, 0);
+
+    int s = pawn_step[me];
+    for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        if (pawn_relative_row(from, me) == ROW_SEVENTH || squares[from + s] != EMPTY) continue;
+        movelist_add(list, move_make(from, from + s));
+        if (pawn_relative_row(from, me) == ROW_SECOND && squares[from + 2 * s] == EMPTY)
+            movelist_add(list, move_make(from, from + 2 * s));
+    }
+}
+
+void movegen_en_passant(const Board* board, MoveList* list) {
+    Square ep = board->en_passant;
+    if (ep == NO_SQUARE) return;
+    int me = board->side_to_move;
+    Square t = ep - pawn_step[me];  // the pawn that has just advanced two squares
+    Piece pawn = pawn_of_colour[me];
+    if (board->squares[t + 1] == pawn) movelist_add(list, static_cast<Move>(move_make(t + 1, ep) | MOVE_EN_PASSANT));
+    if (board->squares[t - 1] == pawn) movelist_add(list, static_cast<Move>(move_make(t - 1, ep) | MOVE_EN_PASSANT));
+}
+
+// The king's own square is not attacked (precondition) and the square it
+// passes over is tested here; its destination is left to the legality test.
+void movegen_castling(const Board* board, MoveList* list) {
+    int me = board->side_to_move;
+    for (const CastleRule& rule : castle_rules[me]) {
+        if ((board->castling & rule.flag) == 0) continue;
+        bool empty = true;
+        for (const Square* sq = rule.empty; *sq != NO_SQUARE; sq++)
+            if (board->squares[*sq] != EMPTY) empty = false;
+        if (!empty || square_is_attacked(board, me ^ 1, rule.passed)) continue;
+        movelist_add(list, static_cast<Move>(move_make(rule.king_from, rule.king_to) | MOVE_CASTLE));
+    }
+}
+
+void movegen_all(const Board* board, MoveList* list) {
+    list->size = 0;
+    movegen_moves(board, list);
+    movegen_en_passant(board, list);
+    movegen_castling(board, list);
+}
+
+void movelist_keep_legal(MoveList* list, Board* board) {
+    int kept = 0;
+    for (int i = 0; i < list->size; i++) {
+        if (!move_is_legal(list->move[i], board)) continue;
+        list->move[kept] = list->move[i];
+        list->value[kept] = list->value[i];
+        kept++;
+    }
+    list->size = kept;
+}
+
+void movegen_legal(const Board* board, MoveList* list) {
+    AttackSet attacks;
+    board_find_checkers(board, &attacks);
+    if (attacks.count > 0) {
+        movegen_evasions(board, list, &attacks, true, false);
+        return;
+    }
+    movegen_all(board, list);
+    // The legality test plays and takes back en-passant captures; the board
+    // comes back field for field, so to the caller it is left unchanged.
+    movelist_keep_legal(list, const_cast<Board*>(board));
+}
+
+bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attacks, bool legal, bool stop) {
+    EvasionGen gen = {board, list, board->side_to_move, legal, stop};
+    int me = gen.me;
+    int opp = me ^ 1;
+    int opp_bit = colour_bit(opp);
+    const int* squares = board->squares;
+    Square king = board_king(board, me);
+    list->size = 0;
+
+    // 1. King moves. A step straight away from a sliding checker stays on its
+    // line, which the king still shadows on the current board: skip it.
+    int king_origin = movegen_origin(king);
+    for (const int* step = king_steps; *step != 0; step++) {
+        bool away = false;
+        for (int i = 0; i < attacks->count; i++)
+            if (*step == -attacks->checker_step[i]) away = true;
+        if (away) continue;
+        Square to = king + *step;
+        if (squares[to] != EMPTY && (squares[to] & opp_bit) == 0) continue;
+        if (legal && square_is_attacked(board, opp, to)) continue;
+        if (stop) return true;
+        movegen_add(list, king_origin, to);
+    }
+
+    // 2. Double check: only the king can answer.
+    if (attacks->count >= 2) return false;
+
+    // 3. Pawn captures of the checker, en passant included when the checker
+    // is the pawn that has just advanced two squares.
+    Square checker = attacks->checker_square[0];
+    int s = pawn_step[me];
+    Piece pawn = pawn_of_colour[me];
+    Square t = checker - s;
+    if (squares[t + 1] == pawn && evasion_may_move(&gen, t + 1) && evasion_add_pawn(&gen, t + 1, checker))
+        return true;
+    if (squares[t - 1] == pawn && evasion_may_move(&gen, t - 1) && evasion_add_pawn(&gen, t - 1, checker))
+        return true;
+    Square ep = board->en_passant;
+    if (ep != NO_SQUARE && checker == (ep ^ 16)) {
+        for (Square from : {ep - s + 1, ep - s - 1}) {
+            if (squares[from] != pawn || !evasion_may_move(&gen, from)) continue;
+            if (evasion_add(&gen, static_cast<Move>(move_make(from, ep) | MOVE_EN_PASSANT))) return true;
+        }
+    }
+
+    // 4. Piece captures of the checker.
+    if (evasion_pieces_to(&gen, checker)) return true;
+
+    // 5. Blocks on the squares between the king and a sliding checker.
+    int line = attacks->checker_step[0];
+    if (line == 0) return false;
+    for (Square q = king + line; q != checker; q += line) {
+        if (evasion_pawn_pushes_to(&gen, q)) return true;
+        if (evasion_pieces_to(&gen, q)) return true;
+    }
+    return false;
+}
+
+bool board_is_checkmated(const Board* board) {
+    AttackSet attacks;
+    board_find_checkers(board, &attacks);
+    if (attacks.count == 0) return false;
+    MoveList list;
+    return !movegen_evasions(board, &list, &attacks, true, true);
+}
+
+void movegen_quiet_checks(const Board* board, MoveList* list) {
+    int me = board->side_to_move;
+    const int* squares = board->squares;
+    Square king = board_king(board, me ^ 1);
+    int s = pawn_step[me];
+    Piece pawn = pawn_of_colour[me];
+
+    // 1. Discovered-check candidates: the only man of ours between one of our
+    // sliders and the enemy king. Each line through the king holds at most
+    // one, so there are at most eight.
+    Square candidates[8];
+    int candidate_count = 0;
+    for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
+        Square sq = *p;
+        if ((squares[sq] & delta_mask(king - sq)) == 0) continue;
+        int line = delta_line_step(king - sq);
+        if (line == 0) continue;  // a knight unmasks nothing
+        Square x = sq + line;
+        while (squares[x] == EMPTY) x += line;
+        if (x == king || !piece_is_colour(squares[x], me)) continue;
+        Square y = x + line;
+        while (squares[y] == EMPTY) y += line;
+        if (y == king) candidates[candidate_count++] = x;
+    }
+
+    // 2. Every quiet move of a candidate that leaves its line checks; a slider
+    // that stays on the line checks directly along it.
+    for (int i = 0; i < candidate_count; i++) {
+        Square c = candidates[i];
+        Piece piece = squares[c];
+        int line = delta_line_step(king - c);
+        int origin = movegen_origin(c);
+        if (piece_is_pawn(piece)) {
+            int row = pawn_relative_row(c, me);
+            if (row == ROW_SEVENTH || squares[c + s] != EMPTY || delta_line_step(king - (c + s)) == line) continue;
+            movegen_add(list, origin, c + s);
+            if (row == ROW_SECOND && squares[c + 2 * s] == EMPTY) movegen_add(list, origin, c + 2 * s);
+        } else if (piece_is_slider(piece)) {
+            movegen_piece_moves<true, false>(board, list, c, 0);
+        } else {
+            for (const int* step = piece_steps[piece]; *step != 0; step++) {
+                Square to = c + *step;
+                if (squares[to] == EMPTY && delta_line_step(king - to) != line) movegen_add(list, origin, to);
+            }
+        }
+    }
+
+    // 3. Direct checks by the other pieces.
+    for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        bool candidate = false;
+        for (int i = 0; i < candidate_count; i++)
+            if (candidates[i] == from) candidate = true;
+        if (candidate) continue;
+        Piece piece = squares[from];
+        int origin = movegen_origin(from);
+        if (piece_is_slider(piece)) {
+            for (const int* step = piece_steps[piece]; *step != 0; step++) {
+                for (Square to = from + *step; squares[to] == EMPTY; to += *step)
+                    if ((piece & delta_mask(king - to)) && line_is_clear(board, to, king))
+                        movegen_add(list, origin, to);
+            }
+        } else {
+            for (const int* step = knight_steps; *step != 0; step++) {
+                Square to = from + *step;
+                if (squares[to] == EMPTY && (delta_mask(king - to) & FLAG_KNIGHT)) movegen_add(list, origin, to);
+            }
+        }
+    }
+
+    // 4. Pawn pushes onto the two squares from which a pawn attacks the king.
+    for (Square to : {king - s + 1, king - s - 1}) {
+        if (squares[to] != EMPTY) continue;
+        if (squares[to - s] == pawn) {
+            movelist_add(list, move_make(to - s, to));
+        } else if (squares[to - s] == EMPTY && squares[to - 2 * s] == pawn &&
+                   pawn_relative_row(to - 2 * s, me) == ROW_SECOND) {
+            movelist_add(list, move_make(to - 2 * s, to));
+        }
+    }
+}

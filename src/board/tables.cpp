@@ -1,0 +1,110 @@
+// Read-only lookup tables of the basic encodings, built once at start-up.
+
+#include "board/tables.h"
+
+#include "board/attack.h"
+#include "board/keys.h"
+
+int square_from_index[64];
+int square_index[256];
+int square_on_end_row[256];
+const int row_flip[2] = {0, 15};
+const int promotion_row[2] = {0xB0, 0x40};
+const int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
+const int pawn_step[2] = {+16, -16};
+
+int piece_from_index[12];
+int piece_index[256];
+int piece_kind[256];
+const char piece_letters[13] = "PpNnBbRrQqKk";
+
+// The order of each list is the order in which moves are generated.
+const int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+const int bishop_steps[5] = {-17, -15, 15, 17, 0};
+const int rook_steps[5] = {-16, -1, 1, 16, 0};
+const int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+const int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+const int* piece_steps[256];
+
+int piece_value[256];
+int square_distance_table[239];
+int castle_mask[256];
+
+static constexpr int PIECE_CODES[12] = {
+    WHITE_PAWN, BLACK_PAWN, WHITE_KNIGHT, BLACK_KNIGHT, WHITE_BISHOP, BLACK_BISHOP,
+    WHITE_ROOK, BLACK_ROOK, WHITE_QUEEN, BLACK_QUEEN, WHITE_KING, BLACK_KING,
+};
+
+void square_tables_init() {
+    // Rows 4..11, columns 4..11: a1 = 0x44 up to h8 = 0xBB.
+    for (int index = 0; index < 64; index++) square_from_index[index] = square_make(index / 8 + 4, index % 8 + 4);
+    for (int sq = 0; sq < 256; sq++) square_index[sq] = -1;
+    for (int index = 0; index < 64; index++) square_index[square_from_index[index]] = index;
+    for (int sq = 0; sq < 256; sq++) square_on_end_row[sq] = 0;
+    for (int column = 4; column <= 11; column++) {
+        square_on_end_row[square_make(4, column)] = 1;
+        square_on_end_row[square_make(11, column)] = 1;
+    }
+}
+
+void piece_tables_init() {
+    for (int code = 0; code < 256; code++) {
+        piece_index[code] = -1;
+        piece_kind[code] = -1;
+        piece_steps[code] = nullptr;
+    }
+    for (int index = 0; index < 12; index++) {
+        int code = PIECE_CODES[index];
+        piece_from_index[index] = code;
+        piece_index[code] = index;
+        piece_kind[code] = index >> 1;
+    }
+    piece_steps[WHITE_KNIGHT] = piece_steps[BLACK_KNIGHT] = knight_steps;
+    piece_steps[WHITE_BISHOP] = piece_steps[BLACK_BISHOP] = bishop_steps;
+    piece_steps[WHITE_ROOK] = piece_steps[BLACK_ROOK] = rook_steps;
+    piece_steps[WHITE_QUEEN] = piece_steps[BLACK_QUEEN] = queen_steps;
+    piece_steps[WHITE_KING] = piece_steps[BLACK_KING] = king_steps;
+}
+
+void piece_values_init() {
+    static constexpr int KIND_VALUES[6] = {100, 325, 325, 500, 1000, 10000};
+    for (int code = 0; code < 256; code++) piece_value[code] = -1;
+    piece_value[EMPTY] = 0;
+    piece_value[BORDER] = 0;
+    for (int index = 0; index < 12; index++) piece_value[PIECE_CODES[index]] = KIND_VALUES[index >> 1];
+}
+
+void square_distance_init() {
+    // Entry r * 16 + c is the distance for row difference r - 7 and column
+    // difference c - 7; column 15 (difference +8) never occurs on the board.
+    for (int r = 0; r < 15; r++) {
+        for (int c = 0; c < 16; c++) {
+            int entry = r * 16 + c;
+            if (entry >= 239) break;
+            int dr = r - 7 < 0 ? 7 - r : r - 7;
+            int dc = c - 7 < 0 ? 7 - c : c - 7;
+            square_distance_table[entry] = c == 15 ? -1 : (dr > dc ? dr : dc);
+        }
+    }
+}
+
+void castle_masks_init() {
+    for (int sq = 0; sq < 256; sq++) castle_mask[sq] = 15;
+    castle_mask[A1] = 15 & ~CASTLE_WHITE_LONG;
+    castle_mask[E1] = 15 & ~(CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG);
+    castle_mask[H1] = 15 & ~CASTLE_WHITE_SHORT;
+    castle_mask[A8] = 15 & ~CASTLE_BLACK_LONG;
+    castle_mask[E8] = 15 & ~(CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG);
+    castle_mask[H8] = 15 & ~CASTLE_BLACK_SHORT;
+}
+
+void tables_init() {
+    square_tables_init();
+    piece_tables_init();
+    rowset_tables_init();
+    piece_values_init();
+    square_distance_init();
+    attack_tables_init();
+    castle_masks_init();
+    castling_keys_init();
+}
