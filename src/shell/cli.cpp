@@ -1,3 +1,6 @@
+// Helpers shared by the command-line tools: start-up without the UCI banner
+// and the FEN text given on the command line.
+
 #include "shell/cli.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "shell/option.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,7 +56,8 @@ bool string_equal_nocase(const char* s1, const char* s2) {
 }
 
 void option_init() {
-    for (OptionRow* row = option_table; row->name != nullptr; row++) option_set(row->name, row->default_value);
+    for (OptionRow* row = option_table; row->name != nullptr; row++)
+        option_set(row->name, row->default_value);
 }
 
 void option_list() {
@@ -95,7 +97,15 @@ bool option_get_bool(const char* name) {
            string_equal_nocase(value, "1");
 }
 
-int option_get_int(const char* name) { return atoi(option_get(name)); }
+int option_get_int(const char* name) {
+    // Reads like atoi (leading blanks, a sign, digits up to the first other
+    // character, 0 without digits), but a number beyond the range of int is cut
+    // to the nearest end instead of overflowing.
+    long value = strtol(option_get(name), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 void parse_setoption(char* line) {
     char* name = strstr(line, "name ");

@@ -10,6 +10,12 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef VORN_BINARY
+#define VORN_BINARY "build/vorn"
+#endif
+
+const char* engine_binary = VORN_BINARY;
+
 static long long now_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -31,10 +37,10 @@ bool engine_start(EngineProcess* engine, const std::vector<std::string>& args, c
         close(err_pipe[0]), close(err_pipe[1]);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(VORN_BINARY));
+        argv.push_back(const_cast<char*>(engine_binary));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VORN_BINARY, argv.data());
+        execv(engine_binary, argv.data());
         _exit(127);
     }
     close(in_pipe[0]);

@@ -14,7 +14,11 @@ struct EngineProcess {
     std::vector<std::string> transcript;  // every line read so far
 };
 
-// Starts VORN_BINARY with the given arguments, in the given working directory
+// The engine program started by engine_start: the built engine by default;
+// tools point it at another build.
+extern const char* engine_binary;
+
+// Starts engine_binary with the given arguments, in the given working directory
 // (empty: the test's own).
 bool engine_start(EngineProcess* engine, const std::vector<std::string>& args = {},
                   const std::string& workdir = "");

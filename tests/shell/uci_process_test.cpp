@@ -1,0 +1,149 @@
+// The engine driven through pipes the way a chess GUI drives it: banner,
+// identification, readiness, the end of a session and the lines it ignores.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/engine_process.h"
+
+namespace {
+
+const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
+constexpr int LISTED_OPTIONS = 29;
+
+// The output of a whole dialogue after the banner; the banner is checked.
+std::vector<std::string> dialogue(const std::string& input, int* status, std::string* err) {
+    std::vector<std::string> lines = engine_run(input, {}, status, err);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
+    EXPECT_EQ(lines[0], BANNER);
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
+
+TEST(UciProcess, EndOfInputEndsSilentlyWithStatusZero) {
+    int status = -1;
+    std::string err;
+    EXPECT_EQ(dialogue("", &status, &err), std::vector<std::string>{});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST(UciProcess, AnswersEachCommandAtOnce) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(&engine));
+    std::string line;
+    ASSERT_TRUE(engine_read_line(&engine, &line, 5000));
+    EXPECT_EQ(line, BANNER);
+
+    ASSERT_TRUE(engine_send(&engine, "uci"));
+    bool found = false;
+    std::vector<std::string> lines = engine_read_until(&engine, "uciok", 5000, &found);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(LISTED_OPTIONS + 3));
+    EXPECT_EQ(lines[0], "id name Vorn");
+    EXPECT_EQ(lines[1], "id author Bellweather and Corvane");
+    for (int i = 0; i < LISTED_OPTIONS; i++)
+        EXPECT_TRUE(starts_with(lines[2 + i], "option name ")) << lines[2 + i];
+    EXPECT_EQ(lines.back(), "uciok");
+
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    ASSERT_TRUE(engine_read_line(&engine, &line, 5000));
+    EXPECT_EQ(line, "readyok");
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    ASSERT_TRUE(engine_read_line(&engine, &line, 5000));
+    EXPECT_EQ(line, "readyok");
+
+    ASSERT_TRUE(engine_send(&engine, "quit"));
+    EXPECT_EQ(engine_wait(&engine, 5000), 0);
+    EXPECT_EQ(engine_read_for(&engine, 100), std::vector<std::string>{});
+    engine_stop(&engine);
+}
+
+TEST(UciProcess, ListsOptionValuesSetBefore) {
+    int status = -1;
+    std::string err;
+    std::vector<std::string> lines =
+        dialogue("setoption name Hash value 64\nsetoption name nullmove pruning value Fail High\nuci\n",
+                 &status, &err);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(LISTED_OPTIONS + 3));
+    EXPECT_EQ(lines[2], "option name Hash type spin default 64 min 4 max 1024");
+    EXPECT_EQ(lines[9],
+              "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never");
+}
+
+// Each input gives exactly the listed lines after the banner and status 0.
+TEST(UciProcess, IgnoresWhatMatchesNoCommand) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> output;
+    };
+    const Case cases[] = {
+        {"trailing blank", "isready \nisready\n", {"readyok"}},
+        {"unknown lines", "hello\n\nISREADY\nUci\n  isready\nisready\n", {"readyok"}},
+        {"commands without their argument", "go\nposition\nsetoption\ndebug\ngo \nisready\n", {"readyok"}},
+        {"idle stop and ponderhit", "stop\nponderhit\nisready\nstop\nponderhit\n", {"readyok"}},
+        {"debug and ucinewgame", "debug on\nucinewgame\nisready\nucinewgame\n", {"readyok"}},
+        {"quit ends at once", "isready\nquit\nisready\n", {"readyok"}},
+        {"CR LF line ends", "isready\r\nisready \r\nquit\r\nisready\r\n", {"readyok"}},
+        {"a line longer than the buffer comes in pieces", std::string(65535, 'x') + "isready\n", {"readyok"}},
+        {"illegal move",
+         "position startpos moves e2e4 e7e5 e1e3 d2d4\nisready\n",
+         {"info string illegal move e1e3", "readyok"}},
+        {"move cut short",
+         "position startpos moves e2e4 e7\nisready\n",
+         {"info string illegal move e7", "readyok"}},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string err;
+        EXPECT_EQ(dialogue(c.input, &status, &err), c.output) << c.name;
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(err, "") << c.name;
+    }
+}
+
+TEST(UciProcess, AcceptsAMoveListLongerThanTheKeyHistory) {
+    std::string input = "position startpos moves";
+    for (int i = 0; i < 3000; i++) input += " g1f3 g8f6 f3g1 f6g8";
+    input +=
+        "\nposition fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100000 1 moves g1f3\nisready\n";
+    int status = -1;
+    std::string err;
+    EXPECT_EQ(dialogue(input, &status, &err), std::vector<std::string>{"readyok"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
+// A FEN the board cannot take ends the program with status 1 and a message.
+TEST(UciProcess, EndsOnABadPosition) {
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1\n", "board_from_fen(): bad FEN (pos=18)\n"},
+        {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2\nposition fen 8/8/8/8/8/8/8/K6k\n",
+         "board_from_fen(): bad FEN (pos=17)\n"},
+        {"position fen moves e2e4\n", "board_from_fen(): bad FEN (pos=0)\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n", "board_init_list(): illegal position\n"},
+        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\n", "board_init_list(): illegal position\n"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string err;
+        EXPECT_EQ(dialogue(std::string(c.input) + "isready\n", &status, &err), std::vector<std::string>{})
+            << c.input;
+        EXPECT_EQ(status, 1) << c.input;
+        EXPECT_EQ(err, c.message) << c.input;
+    }
+}
