@@ -1,3 +1,88 @@
-// Placeholder: replaced by the passed-pawn term.
+// Passed pawns: a modest opening bonus and an endgame bonus that grows with the
+// rank and with the distance of the enemy king, raised when the next step is
+// safe and above all when the pawn cannot be caught in a pawn ending.
+
 #include "eval/passer.h"
-bool pawn_move_makes_passer(const Board*, Move) { return false; }
+
+#include "board/attack.h"
+#include "board/see.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/pawn.h"
+
+namespace {
+
+constexpr int BASE_ORDINARY = 120;
+constexpr int BASE_FREE = 180;
+constexpr int BASE_UNSTOPPABLE = 920;
+
+// Whether a man of `us` stands on the passer's file between it and promotion.
+bool own_man_ahead(const Board* board, int us, Square sq, Square promo) {
+    int step = pawn_step[us];
+    for (Square s = sq + step;; s += step) {
+        if (board->squares[s] & colour_bit(us)) return true;
+        if (s == promo) return false;
+    }
+}
+
+// Only in a pawn ending: whether the pawn outruns the enemy king or is escorted
+// home by its own king.
+bool unstoppable(const Board* board, int us, Square sq, Square promo) {
+    Square own_king = board_king(board, us);
+    if (!own_man_ahead(board, us, sq, promo)) {
+        // The rule of the square; a pawn on its second rank starts with a double step.
+        Square start = relative_rank(sq, us) == 2 ? sq + pawn_step[us] : sq;
+        int n = square_distance(start, promo) + (board->side_to_move != us ? 1 : 0);
+        if (square_distance(board_king(board, us ^ 1), promo) > n) return true;
+    }
+    // A king on the rook file in front of its pawn only blocks it.
+    bool rook_file = square_file(sq) == 4 || square_file(sq) == 11;
+    return square_distance(own_king, promo) <= 1 && square_distance(own_king, sq) <= 1 &&
+           !(rook_file && square_file(own_king) == square_file(sq));
+}
+
+void side_passers(const Board* board, int us, int files, int* opening, int* endgame) {
+    bool pawn_ending = board->piece_list_size[us ^ 1] == 1;
+    for (int column = 4; files != 0; column++, files >>= 1) {
+        if (!(files & 1)) continue;
+        int row = rowset_highest[board->pawn_rows[us][column]];
+        int rank = row - 3;
+        Square sq = square_make(row ^ row_flip[us], column);
+        Square front = sq + pawn_step[us];
+        Square promo = promotion_row[us] | column;
+
+        *opening += 10 + (60 * rank_bonus[rank] + 128) / 256;
+        *endgame += 20;
+
+        int base = BASE_ORDINARY;
+        if (pawn_ending && unstoppable(board, us, sq, promo)) {
+            base = BASE_UNSTOPPABLE;
+        } else if (board->squares[front] == EMPTY && see_move(board, move_make(sq, front)) >= 0) {
+            base = BASE_FREE;
+        }
+        int x = base + 5 * (4 * square_distance(board_king(board, us ^ 1), front) -
+                            square_distance(board_king(board, us), front));
+        if (x > 0) *endgame += (rank_bonus[rank] * x + 128) / 256;
+    }
+}
+
+}  // namespace
+
+void eval_passers(const Board* board, const PawnEntry* pawns, int& opening, int& endgame) {
+    int op[2] = {0, 0}, eg[2] = {0, 0};
+    for (int us = WHITE; us <= BLACK; us++) side_passers(board, us, pawns->passed_files[us], &op[us], &eg[us]);
+    opening += (op[WHITE] - op[BLACK]) * passer_weight / 256;
+    endgame += (eg[WHITE] - eg[BLACK]) * passer_weight / 256;
+}
+
+bool pawn_move_makes_passer(const Board* board, Move move) {
+    int us = board->side_to_move;
+    int enemy_pawn = pawn_of_colour[us ^ 1];
+    int step = pawn_step[us];
+    for (Square s = move_to(move) + step; relative_rank(s, us) <= 7; s += step) {
+        if (board->squares[s] == enemy_pawn || board->squares[s - 1] == enemy_pawn ||
+            board->squares[s + 1] == enemy_pawn)
+            return false;
+    }
+    return true;
+}

@@ -1,5 +1,140 @@
-// Placeholder: replaced by the pawn table.
+// Pawn structure: doubled, isolated, backward and candidate pawns, the files of
+// the passed pawns and a few facts for later terms, cached by the pawn key.
+
 #include "eval/pawn.h"
-void pawn_read_options() {}
-void pawn_init() {}
-void pawn_table_init() {}
+
+#include <cstring>
+
+#include "board/attack.h"
+#include "eval/eval.h"
+#include "shell/io.h"
+
+PawnEntry* pawn_table = nullptr;
+int pawn_table_mask = 0;
+int pawn_structure_weight = 256;
+int rank_bonus[9];
+
+void pawn_read_options() { pawn_structure_weight = option_weight("Pawn Structure"); }
+
+void pawn_init() {
+    pawn_read_options();
+    static constexpr int BONUS[9] = {0, 0, 0, 0, 26, 77, 154, 256, 0};
+    memcpy(rank_bonus, BONUS, sizeof(rank_bonus));
+    pawn_table = nullptr;
+    pawn_table_mask = 0;
+}
+
+void pawn_table_init() {
+    pawn_table_mask = PAWN_TABLE_SIZE - 1;
+    size_t bytes = sizeof(PawnEntry) * PAWN_TABLE_SIZE;
+    pawn_table = static_cast<PawnEntry*>(my_malloc(bytes));
+    memset(pawn_table, 0, bytes);
+}
+
+namespace {
+
+// The pawn rows of both colours on one column, seen from `us`: bit r - 1 for
+// relative rank r. Columns 3 and 12 (beside the a- and h-files) hold no pawns.
+inline int own_rows(const Board* board, int us, int column) { return board->pawn_rows[us][column]; }
+inline int enemy_rows(const Board* board, int us, int column) {
+    return rowset_mirror[board->pawn_rows[us ^ 1][column]];
+}
+
+struct PawnSums {
+    int opening;
+    int endgame;
+};
+
+// Scores one pawn of `us` on square sq into the sums; sets the passed file and
+// the second-rank flag.
+void score_pawn(const Board* board, int us, Square sq, PawnSums* sums, PawnEntry* entry) {
+    int f = square_file(sq);
+    int row = square_row(sq) ^ row_flip[us];  // relative row, 5 (rank 2) .. 10 (rank 7)
+    int rank = row - 3;
+
+    int own_here = own_rows(board, us, f);
+    int own_left = own_rows(board, us, f - 1), own_right = own_rows(board, us, f + 1);
+    int enemy_left = enemy_rows(board, us, f - 1), enemy_right = enemy_rows(board, us, f + 1);
+    int own_adjacent = own_left | own_right;
+    int enemy_adjacent = enemy_left | enemy_right;
+    int both_here = own_here | enemy_rows(board, us, f);
+
+    bool doubled = (own_here & rows_below[row]) != 0;
+    bool isolated = own_adjacent == 0;
+    bool open = (both_here & rows_above[row]) == 0;
+    bool passed = open && (enemy_adjacent & rows_above[row]) == 0;
+
+    bool backward = false;
+    if (!isolated && (own_adjacent & rows_up_to[row]) == 0) {
+        // A neighbour one step ahead can still come to its support, unless the
+        // advance is stopped or the square is contested.
+        if (own_adjacent & row_next[row]) {
+            backward = (enemy_adjacent & rows_next_two[row]) != 0 || (both_here & row_next[row]) != 0;
+        } else if (rank == 2 && (own_adjacent & row_bit[row + 2])) {
+            backward = (enemy_adjacent & rows_next_three[row]) != 0 || (both_here & rows_next_two[row]) != 0;
+        } else {
+            backward = true;
+        }
+    }
+
+    bool candidate = false;
+    if (open && !passed) {
+        int helpers = rowset_count[own_left & rows_up_to[row]] + rowset_count[own_right & rows_up_to[row]];
+        int sentries = rowset_count[enemy_left & rows_above[row]] + rowset_count[enemy_right & rows_above[row]];
+        int defenders = ((own_left & row_bit[row - 1]) != 0) + ((own_right & row_bit[row - 1]) != 0);
+        int attackers = ((enemy_left & row_bit[row + 1]) != 0) + ((enemy_right & row_bit[row + 1]) != 0);
+        candidate = helpers >= sentries && defenders >= attackers;
+    }
+
+    if (doubled) {
+        sums->opening -= 10;
+        sums->endgame -= 20;
+    }
+    if (isolated) {
+        sums->opening -= open ? 20 : 10;
+        sums->endgame -= 20;
+    } else if (backward) {
+        sums->opening -= open ? 16 : 8;
+        sums->endgame -= 10;
+    }
+    if (candidate) {
+        sums->opening += 5 + (50 * rank_bonus[rank] + 128) / 256;
+        sums->endgame += 10 + (100 * rank_bonus[rank] + 128) / 256;
+    }
+    if (passed) entry->passed_files[us] |= static_cast<uint8_t>(1 << (f - 4));
+    if (rank == 2) entry->pawn_on_second[us] = 1;
+}
+
+// The square of the front pawn of a formation on one file that no enemy pawn
+// beside it can meet, else 0.
+int single_file_front_of(const Board* board, int us, int files) {
+    if (files == 0 || (files & (files - 1)) != 0) return 0;
+    int column = 4;
+    while (!(files & (1 << (column - 4)))) column++;
+    int own = own_rows(board, us, column);
+    int rearmost = rowset_lowest[own];
+    int enemy_beside = enemy_rows(board, us, column - 1) | enemy_rows(board, us, column + 1);
+    if (enemy_beside & rows_above[rearmost]) return 0;
+    return square_make(rowset_highest[own] ^ row_flip[us], column);
+}
+
+}  // namespace
+
+void pawn_compute(const Board* board, PawnEntry* entry) {
+    PawnSums sums[2] = {{0, 0}, {0, 0}};
+    int files[2] = {0, 0};
+    entry->pawn_on_second[WHITE] = entry->pawn_on_second[BLACK] = 0;
+    entry->passed_files[WHITE] = entry->passed_files[BLACK] = 0;
+
+    for (int us = WHITE; us <= BLACK; us++) {
+        for (const int* list = board->pawn_list[us]; *list != NO_SQUARE; list++) {
+            score_pawn(board, us, *list, &sums[us], entry);
+            files[us] |= 1 << (square_file(*list) - 4);
+        }
+    }
+
+    entry->opening = static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
+    entry->endgame = static_cast<int16_t>((sums[WHITE].endgame - sums[BLACK].endgame) * pawn_structure_weight / 256);
+    for (int us = WHITE; us <= BLACK; us++)
+        entry->single_file_front[us] = static_cast<uint8_t>(single_file_front_of(board, us, files[us]));
+}

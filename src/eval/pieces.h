@@ -1,5 +1,19 @@
 // Piece activity: mobility, outposts, rook files, seventh rank, queen proximity.
 #pragma once
 
+#include "board/board.h"
+
+struct MaterialEntry;
+struct PawnEntry;
+
+// mobility_value[colour][code]: 1 for an empty square or a man of the other
+// colour, 0 for the colour's own men and the border.
+extern int mobility_value[2][256];
+
 // Builds mobility_value.
 void mobility_init();
+
+// Adds the activity of both sides' knights, bishops, rooks and queens, white
+// minus black and weighted, to the two accumulators.
+void eval_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int& opening,
+                 int& endgame);

@@ -1,3 +1,350 @@
-// Placeholder: replaced by the draw recognisers.
+// Fixed chess knowledge beside the numeric evaluation: exact draws with few
+// men, scale-factor rules for endings that are drawn or nearly so, and fixed
+// penalties for trapped or blocked bishops and shut-in rooks.
+//
+// The ending tests work on normalised lists (see ending_squares): the pawn side
+// plays as white up the board with its pawn on files a-d. PK is the pawn side's
+// king, P its pawn, OK the other side's king; promo is P's promotion square and
+// the path runs from the square in front of P up to promo.
+
 #include "eval/recog.h"
-bool recog_draw(const Board*) { return false; }
+
+#include <initializer_list>
+
+#include <cstdlib>
+
+#include "board/attack.h"
+#include "board/tables.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+
+namespace {
+
+// Normalised coordinates: file 0 (a) .. 7 (h), rank 1 .. 8.
+inline int file_of(Square sq) { return square_file(sq) - 4; }
+inline int rank_of(Square sq) { return square_row(sq) - 3; }
+inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
+constexpr Square square_at(int file, int rank) { return square_make(rank + 3, file + 4); }
+// A square by its name, "a1" .. "h8".
+constexpr Square sq(const char* name) { return square_at(name[0] - 'a', name[1] - '0'); }
+
+constexpr Square A7 = sq("a7"), B7 = sq("b7"), C7 = sq("c7"), D7 = sq("d7"), E7 = sq("e7");
+constexpr Square G7 = sq("g7"), H7 = sq("h7");
+
+inline Square promo_of(Square pawn) { return square_at(file_of(pawn), 8); }
+
+// Whether a bishop on `bishop` stands on `target` or reaches it along a diagonal
+// on which the king `king` does not stand between them; other men are ignored.
+bool bishop_reaches(Square bishop, Square target, Square king) {
+    if (bishop == target) return true;
+    if (!(delta_mask(target - bishop) & FLAG_DIAGONAL)) return false;
+    int step = delta_step(target - bishop);
+    for (Square sq = bishop + step; sq != target; sq += step)
+        if (sq == king) return false;
+    return true;
+}
+
+// Whether a bishop controls a square of the pawn's path.
+bool bishop_guards_path(Square bishop, Square pawn, Square king) {
+    for (Square sq = pawn + 16;; sq += 16) {
+        if (bishop_reaches(bishop, sq, king)) return true;
+        if (rank_of(sq) == 8) return false;
+    }
+}
+
+// Whether a knight stands on or attacks a square of the pawn's path; with a
+// rook pawn the promotion square itself does not count.
+bool knight_guards_path(Square knight, Square pawn) {
+    Square last = file_of(pawn) == 0 ? promo_of(pawn) - 16 : promo_of(pawn);
+    for (Square sq = pawn + 16; rank_of(sq) <= rank_of(last); sq += 16) {
+        if (knight == sq || (delta_mask(sq - knight) & FLAG_KNIGHT)) return true;
+    }
+    return false;
+}
+
+// Whether pk lies directly beyond c7 on the line from the queen through c7.
+bool beyond_c7(Square queen, Square pk) {
+    int step = delta_line_step(C7 - queen);
+    return step != 0 && C7 + step == pk;
+}
+
+// Rook pawn: the defender holds the corner, or the pawn side's king is boxed in
+// on the a-file.
+bool kpk_rook_pawn(Square w, Square p, Square b) {
+    if (file_of(p) != 0) return false;
+    if (square_distance(b, A8) <= 1) return true;
+    int pawn_rank = rank_of(p) == 2 ? 3 : rank_of(p);
+    return file_of(w) == 0 && file_of(b) == 2 && rank_of(b) > pawn_rank;
+}
+
+// The pawn side of an ending code and whether the ending has a test here.
+int pawn_colour_of(int code) {
+    switch (code) {
+        case ENDING_KPK: case ENDING_KBPK: case ENDING_KNPK: case ENDING_KRPKR: case ENDING_KBPKB:
+        case ENDING_KPKQ: case ENDING_KPKR: case ENDING_KPKB: case ENDING_KPKN:
+            return WHITE;
+        default:
+            return BLACK;
+    }
+}
+
+}  // namespace
+
+bool bishop_on_colour(const Board* board, int colour, Square sq) {
+    int bishop = WHITE_BISHOP + colour;
+    for (const int* list = board->piece_list[colour] + 1; *list != NO_SQUARE; list++)
+        if (board->squares[*list] == bishop && colour_of_square(*list) == colour_of_square(sq)) return true;
+    return false;
+}
+
+void ending_squares(const Board* board, int pawn_colour, int list[ENDING_LIST_SIZE]) {
+    // XOR with 0x0F mirrors the files (column 4 <-> 11), with 0xF0 the rows.
+    int flip = 0;
+    if (board->pawn_list_size[pawn_colour] > 0 && square_file(board->pawn_list[pawn_colour][0]) >= 8) flip ^= 0x0F;
+    if (pawn_colour == BLACK) flip ^= 0xF0;
+    int n = 0;
+    for (int colour : {pawn_colour, pawn_colour ^ 1}) {
+        for (const int* sq = board->piece_list[colour]; *sq != NO_SQUARE; sq++) list[n++] = *sq ^ flip;
+        for (const int* sq = board->pawn_list[colour]; *sq != NO_SQUARE; sq++) list[n++] = *sq ^ flip;
+    }
+    list[n] = NO_SQUARE;
+}
+
+// List: PK, P, OK.
+bool draw_kpk(const int* list, bool pawn_side_to_move) {
+    Square w = list[0], p = list[1], b = list[2];
+    bool w_behind = w == p - 17 || w == p - 15;  // diagonally behind the pawn
+    bool w_beside = w == p - 1 || w == p + 1;
+    if (b == p + 16) {
+        if (rank_of(p) <= 6) return true;
+        // The pawn side to move with its king behind the pawn can only stalemate
+        // or give the pawn up; with the defender to move it must leave the corner.
+        if (pawn_side_to_move ? !w_behind : w_behind) return kpk_rook_pawn(w, p, b);
+        return true;
+    }
+    if (b == p + 32) {
+        if (rank_of(p) <= 5 || !pawn_side_to_move) return true;
+        return w_beside ? kpk_rook_pawn(w, p, b) : true;
+    }
+    if (w_beside) {
+        if (b == w + 32 && pawn_side_to_move) return true;
+    } else if (w == p + 15 || w == p + 16 || w == p + 17) {
+        if (rank_of(p) <= 4 && b == w + 32 && pawn_side_to_move) return true;
+    }
+    return kpk_rook_pawn(w, p, b);
+}
+
+// List: PK, bishop, P, OK.
+bool draw_kbpk(const int* list) {
+    Square bishop = list[1], p = list[2], ok = list[3];
+    Square corner = A8;
+    return file_of(p) == 0 && square_distance(ok, corner) <= 1 && colour_of_square(bishop) != colour_of_square(corner);
+}
+
+// List: PK, P, OK, queen.
+bool draw_kqkp(const int* list, bool queen_side_to_move) {
+    Square pk = list[0], p = list[1], ok = list[2], queen = list[3];
+    int d;
+    if (p == A7) {
+        Square corner = A8;
+        if (pk == B7 || pk == B8) {
+            d = queen_side_to_move ? 4 : 3;
+        } else if (pk == corner || pk == C7 || pk == C8) {
+            if (pk != corner && queen == corner) return false;
+            if (queen_side_to_move && file_of(queen) != 1) return false;
+            d = 4;
+        } else {
+            return false;
+        }
+        return square_distance(ok, corner) > d;
+    }
+    if (p == C7) {
+        Square c8 = C8;
+        if (pk == c8) {
+            d = queen_side_to_move ? 5 : 4;
+        } else if (pk == B7 || pk == B8) {
+            d = beyond_c7(queen, pk) ? 4 : 3;
+            if (!queen_side_to_move) d--;
+        } else if (pk == D7 || pk == D8) {
+            d = beyond_c7(queen, pk) ? 5 : 4;
+            if (!queen_side_to_move) d--;
+        } else if (pk == A7 || pk == A8) {
+            if (queen == c8) return false;
+            if (queen_side_to_move && file_of(queen) != 1) return false;
+            d = 3;
+        } else if (pk == E7 || pk == E8) {
+            if (queen == c8) return false;
+            if (queen_side_to_move && file_of(queen) != 3) return false;
+            d = 4;
+        } else {
+            return false;
+        }
+        return square_distance(ok, c8) > d;
+    }
+    return false;
+}
+
+// List: PK, P, OK, rook.
+bool draw_krkp(const int* list, bool rook_side_to_move) {
+    Square pk = list[0], p = list[1], ok = list[2], rook = list[3];
+    Square promo = promo_of(p);
+    int distance = square_distance(pk, p);
+    if (distance == 2) {
+        if (abs(rank_of(pk) - rank_of(p)) > 1) return false;
+        if (rook_side_to_move && file_of(rook) != (file_of(pk) + file_of(p)) / 2) return false;
+    } else if (distance != 1) {
+        return false;
+    }
+    int x = square_distance(p, promo) + square_distance(pk, promo);
+    if (pk == promo) x++;
+    if (pk == p + 16) {
+        if (file_of(p) == 0) return false;
+        x++;
+    }
+    if (file_of(rook) != file_of(p) && rank_of(rook) != 8) x--;
+    if (!rook_side_to_move) x--;
+    return square_distance(ok, promo) > x;
+}
+
+// List: PK, P, OK, bishop.
+bool draw_kbkp(const int* list) { return bishop_guards_path(list[3], list[1], list[2]); }
+
+// List: PK, P, OK, knight.
+bool draw_knkp(const int* list) { return knight_guards_path(list[3], list[1]); }
+
+// List: PK, knight, P, OK.
+bool draw_knpk(const int* list) { return list[2] == A7 && square_distance(list[3], A8) <= 1; }
+
+// List: PK, rook, P, OK, defending rook.
+bool draw_krpkr(const int* list) {
+    Square pk = list[0], rook = list[1], p = list[2], ok = list[3], defender = list[4];
+    Square promo = promo_of(p);
+    if (ok == promo) return file_of(defender) > file_of(p);
+    if (file_of(ok) == file_of(p) && rank_of(ok) > rank_of(p)) return true;
+    if (rook == promo && rank_of(p) == 7 && (ok == G7 || ok == H7) && file_of(defender) == file_of(p)) {
+        int distance = square_distance(pk, p);
+        return rank_of(defender) <= 3 ? distance > 1 : distance > 2;
+    }
+    return false;
+}
+
+// List: PK, bishop, P, OK, defending bishop.
+bool draw_kbpkb(const int* list) {
+    Square bishop = list[1], p = list[2], ok = list[3], defender = list[4];
+    if (colour_of_square(bishop) == colour_of_square(defender)) return false;
+    return bishop_guards_path(defender, p, ok);
+}
+
+bool recog_draw(const Board* board) {
+    if (board->total_count > 4) return false;
+    MaterialEntry material;
+    material_probe(board, &material);
+    if (!(material.draw_flags & DRAW_RECOGNISABLE)) return false;
+
+    int code = material.ending;
+    if (code >= ENDING_KK && code <= ENDING_KKN) return true;
+    if (code == ENDING_KBKB)
+        return colour_of_square(board->piece_list[WHITE][1]) == colour_of_square(board->piece_list[BLACK][1]);
+    if (code == ENDING_KPK || code == ENDING_KKP || code == ENDING_KBPK || code == ENDING_KKBP) {
+        int pawn_colour = pawn_colour_of(code);
+        int list[ENDING_LIST_SIZE];
+        ending_squares(board, pawn_colour, list);
+        if (code == ENDING_KPK || code == ENDING_KKP) return draw_kpk(list, board->side_to_move == pawn_colour);
+        return draw_kbpk(list);
+    }
+    return false;
+}
+
+void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]) {
+    for (int c = WHITE; c <= BLACK; c++) {
+        int flags = material->side_flags[c];
+        if (flags == 0 || flags == SIDE_KING_DANGER) continue;
+        Square front = pawns->single_file_front[c];
+        Square enemy_king = board_king(board, c ^ 1);
+        if ((flags & SIDE_PAWNS_BISHOPS) && front != NO_SQUARE &&
+            (square_file(front) == 4 || square_file(front) == 11)) {
+            // The wrong bishop for a rook pawn: it never controls the corner.
+            Square corner = promotion_row[c] | square_file(front);
+            if (square_distance(enemy_king, corner) <= 1 && !bishop_on_colour(board, c, corner)) scale[c] = 0;
+        }
+        if ((flags & SIDE_PAWNS_ONE_BISHOP) && front != NO_SQUARE && square_file(enemy_king) == square_file(front) &&
+            relative_rank(enemy_king, c) > relative_rank(front, c) && !bishop_on_colour(board, c, enemy_king))
+            scale[c] = 1;
+        if (flags & SIDE_KNIGHT_PAWN) {
+            Square pawn = board->pawn_list[c][0];
+            if (square_file(enemy_king) == square_file(pawn) && relative_rank(enemy_king, c) > relative_rank(pawn, c) &&
+                relative_rank(pawn, c) <= 6)
+                scale[c] = 1;
+        }
+    }
+
+    int code = material->ending;
+    if (code < ENDING_KQKP || code == ENDING_KRKR || code == ENDING_KBKB || code == ENDING_KBPK ||
+        code == ENDING_KKBP || code == ENDING_KNKN)
+        return;
+    int pawn_colour = pawn_colour_of(code);
+    bool pawn_side_to_move = board->side_to_move == pawn_colour;
+    int list[ENDING_LIST_SIZE];
+    ending_squares(board, pawn_colour, list);
+    bool drawn = false;
+    switch (code) {
+        case ENDING_KQKP: case ENDING_KPKQ: drawn = draw_kqkp(list, !pawn_side_to_move); break;
+        case ENDING_KRKP: case ENDING_KPKR: drawn = draw_krkp(list, !pawn_side_to_move); break;
+        case ENDING_KBKP: case ENDING_KPKB: drawn = draw_kbkp(list); break;
+        case ENDING_KNKP: case ENDING_KPKN: drawn = draw_knkp(list); break;
+        case ENDING_KNPK: case ENDING_KKNP: drawn = draw_knpk(list); break;
+        case ENDING_KRPKR: case ENDING_KRKRP: drawn = draw_krpkr(list); break;
+        case ENDING_KBPKB: case ENDING_KBKBP: drawn = draw_kbpkb(list); break;
+        default: break;
+    }
+    if (drawn) scale[WHITE] = scale[BLACK] = 1;
+}
+
+namespace {
+
+inline bool at(const Board* board, Square square, int code) { return board->squares[square] == code; }
+
+}  // namespace
+
+void eval_patterns(const Board* board, int& opening, int& endgame) {
+    const int WB = WHITE_BISHOP, BB = BLACK_BISHOP, WP = WHITE_PAWN, BP = BLACK_PAWN;
+    const int WK = WHITE_KING, BK = BLACK_KING, WR = WHITE_ROOK, BR = BLACK_ROOK;
+    int both = 0, open_only = 0;
+
+    // Bishops trapped behind an enemy pawn on the edge.
+    if ((at(board, sq("a7"), WB) && at(board, sq("b6"), BP)) || (at(board, sq("b8"), WB) && at(board, sq("c7"), BP)))
+        both -= 100;
+    if ((at(board, sq("h7"), WB) && at(board, sq("g6"), BP)) || (at(board, sq("g8"), WB) && at(board, sq("f7"), BP)))
+        both -= 100;
+    if ((at(board, sq("a2"), BB) && at(board, sq("b3"), WP)) || (at(board, sq("b1"), BB) && at(board, sq("c2"), WP)))
+        both += 100;
+    if ((at(board, sq("h2"), BB) && at(board, sq("g3"), WP)) || (at(board, sq("g1"), BB) && at(board, sq("f2"), WP)))
+        both += 100;
+    if (at(board, sq("a6"), WB) && at(board, sq("b5"), BP)) both -= 50;
+    if (at(board, sq("h6"), WB) && at(board, sq("g5"), BP)) both -= 50;
+    if (at(board, sq("a3"), BB) && at(board, sq("b4"), WP)) both += 50;
+    if (at(board, sq("h3"), BB) && at(board, sq("g4"), WP)) both += 50;
+
+    // Bishops blocked in by their own centre pawn with the square ahead taken.
+    if (at(board, sq("d2"), WP) && !at(board, sq("d3"), EMPTY) && at(board, sq("c1"), WB)) open_only -= 50;
+    if (at(board, sq("e2"), WP) && !at(board, sq("e3"), EMPTY) && at(board, sq("f1"), WB)) open_only -= 50;
+    if (at(board, sq("d7"), BP) && !at(board, sq("d6"), EMPTY) && at(board, sq("c8"), BB)) open_only += 50;
+    if (at(board, sq("e7"), BP) && !at(board, sq("e6"), EMPTY) && at(board, sq("f8"), BB)) open_only += 50;
+
+    // Rooks shut in by their own uncastled king.
+    if ((at(board, sq("c1"), WK) || at(board, sq("b1"), WK)) &&
+        (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR)))
+        open_only -= 50;
+    if ((at(board, sq("f1"), WK) || at(board, sq("g1"), WK)) &&
+        (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR)))
+        open_only -= 50;
+    if ((at(board, sq("c8"), BK) || at(board, sq("b8"), BK)) &&
+        (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR)))
+        open_only += 50;
+    if ((at(board, sq("f8"), BK) || at(board, sq("g8"), BK)) &&
+        (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR)))
+        open_only += 50;
+
+    opening += both + open_only;
+    endgame += both;
+}
