@@ -1,20 +1,403 @@
-// Placeholder: replaced by the move picker.
+// The move picker hands a node its moves one at a time, best guess first,
+// generating them stage by stage so that an early cut-off saves the rest:
+// table move, winning and equal captures, killers, quiet moves by history,
+// losing captures; in check all legal evasions at once. It also keeps the
+// killer and history tables that order the moves during one search.
+
 #include "search/picker.h"
+
+#include "board/legal.h"
+#include "board/see.h"
+#include "board/tables.h"
+
 int stage_table[256];
 Move killers[HEIGHT_MAX][2];
 uint16_t history[HISTORY_SIZE_ENTRIES];
 uint16_t history_hit[HISTORY_SIZE_ENTRIES];
 uint16_t history_total[HISTORY_SIZE_ENTRIES];
-int history_index_of(const Board*, Move) { return 0; }
-void ordering_reset() {}
-void picker_init(MovePicker*, Board*, const AttackSet*, int, int) {}
-Move picker_next(MovePicker*) { return NO_MOVE; }
-int move_order_value(Move, const Board*, int, int) { return 0; }
-void movelist_score(MoveList*, const Board*, int, int) {}
-void movelist_sort(MoveList*) {}
-int capture_mvv_lva(Move, const Board*) { return 0; }
-int capture_order_value(Move, const Board*) { return 0; }
-bool capture_is_good(Move, const Board*) { return false; }
-bool move_is_underpromotion(Move) { return false; }
-void history_record_best(const Board*, Move, int, int) {}
-void history_record_cutoff(const Board*, const Move*, int, Move) {}
+
+// How the moves of the current list are served.
+enum ServeMode {
+    MODE_NONE = 0,
+    MODE_EVASIONS = 1,
+    MODE_TRANS = 3,
+    MODE_CAPTURES = 4,
+    MODE_BAD_CAPTURES = 5,
+    MODE_KILLERS = 6,
+    MODE_QUIET = 7,
+};
+
+constexpr int ORDER_TRANS = 32766;
+constexpr int ORDER_QUIET_BASE = -24000;
+constexpr int ORDER_GOOD_CAPTURE = 4000;
+constexpr int ORDER_BAD_CAPTURE = -28000;
+constexpr int16_t SORT_SENTINEL = -32768;
+constexpr int HISTORY_LIMIT_VALUE = 16384;
+constexpr int PROMOTION_KIND_QUEEN = 3;
+
+int history_index_of(const Board* board, Move move) {
+    return history_index(piece_index[board->squares[move_from(move)]], move_from_index(move), move_to_index(move));
+}
+
+// Quiet in the sense of the history tables: no capture, no promotion, no en
+// passant; castling counts as quiet.
+static inline bool move_is_quiet(Move move, const Board* board) {
+    return (move & MOVE_PROMOTION) == 0 && board->squares[move_to(move)] == EMPTY;
+}
+
+void ordering_reset() {
+    for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
+    for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
+        history[i] = 0;
+        history_hit[i] = 1;
+        history_total[i] = 1;
+    }
+    for (int i = 0; i < 256; i++) stage_table[i] = STAGE_NONE;
+    // Each program runs from its start index up to its STAGE_END.
+    static constexpr int programs[15] = {
+        STAGE_EVASIONS, STAGE_END,  // PROGRAM_EVASIONS
+        STAGE_TRANS, STAGE_CAPTURES, STAGE_KILLERS, STAGE_QUIET, STAGE_BAD_CAPTURES, STAGE_END,  // PROGRAM_MAIN
+        STAGE_QS_EVASIONS, STAGE_END,                   // PROGRAM_QS_EVASIONS
+        STAGE_QS_CAPTURES, STAGE_QS_CHECKS, STAGE_END,  // PROGRAM_QS_CHECKS
+        STAGE_QS_CAPTURES, STAGE_END,                   // PROGRAM_QS_CAPTURES
+    };
+    static_assert(programs[PROGRAM_EVASIONS] == STAGE_EVASIONS && programs[PROGRAM_MAIN] == STAGE_TRANS &&
+                      programs[PROGRAM_QS_EVASIONS] == STAGE_QS_EVASIONS &&
+                      programs[PROGRAM_QS_CHECKS] == STAGE_QS_CAPTURES &&
+                      programs[PROGRAM_QS_CAPTURES] == STAGE_QS_CAPTURES,
+                  "program starts match the stage table");
+    for (int i = 0; i < 15; i++) stage_table[i] = programs[i];
+}
+
+// ---------------------------------------------------------------------------
+// Ordering values
+
+bool move_is_underpromotion(Move move) {
+    return move_is_promotion(move) && move_promotion_kind(move) != PROMOTION_KIND_QUEEN;
+}
+
+int capture_mvv_lva(Move move, const Board* board) {
+    if (move_is_en_passant(move)) return 5;
+    int victim = board->squares[move_to(move)];
+    if (victim != EMPTY) return 6 * piece_kind[victim] - piece_kind[board->squares[move_from(move)]] + 5;
+    return piece_kind[move_promote(move)] - 5;
+}
+
+bool capture_is_good(Move move, const Board* board) {
+    if (move_is_en_passant(move)) return true;
+    if (move_is_underpromotion(move)) return false;
+    int victim = board->squares[move_to(move)];
+    if (victim != EMPTY &&
+        (move_is_promotion(move) || piece_value[victim] >= piece_value[board->squares[move_from(move)]]))
+        return true;
+    return see_move(board, move) >= 0;
+}
+
+int capture_order_value(Move move, const Board* board) {
+    int value = capture_mvv_lva(move, board);
+    return capture_is_good(move, board) ? value + ORDER_GOOD_CAPTURE : value + ORDER_BAD_CAPTURE;
+}
+
+int move_order_value(Move move, const Board* board, int height, int trans_move) {
+    if (move == trans_move) return ORDER_TRANS;
+    if (!move_is_quiet(move, board)) return capture_order_value(move, board);
+    if (move == killers[height][0]) return 4;
+    if (move == killers[height][1]) return 2;
+    if (height > 2) {
+        if (move == killers[height - 2][0]) return 3;
+        if (move == killers[height - 2][1]) return 1;
+    }
+    return history[history_index_of(board, move)] + ORDER_QUIET_BASE;
+}
+
+void movelist_score(MoveList* list, const Board* board, int height, int trans_move) {
+    if (list->size < 2) return;
+    for (int i = 0; i < list->size; i++)
+        list->value[i] = static_cast<int16_t>(move_order_value(list->move[i], board, height, trans_move));
+}
+
+void movelist_sort(MoveList* list) {
+    const int size = list->size;
+    if (size == MOVELIST_SIZE) {
+        // A full list has no room for the sentinel: the same sort with a bound.
+        for (int i = size - 2; i >= 0; i--) {
+            Move move = list->move[i];
+            int16_t value = list->value[i];
+            int j = i;
+            for (; j + 1 < size && list->value[j + 1] > value; j++) {
+                list->move[j] = list->move[j + 1];
+                list->value[j] = list->value[j + 1];
+            }
+            list->move[j] = move;
+            list->value[j] = value;
+        }
+        return;
+    }
+    // Insertion from the back into the sorted tail; the sentinel ends every
+    // scan, and the strict comparison keeps equal values in their order.
+    list->value[size] = SORT_SENTINEL;
+    for (int i = size - 2; i >= 0; i--) {
+        Move move = list->move[i];
+        int16_t value = list->value[i];
+        int j = i;
+        for (; list->value[j + 1] > value; j++) {
+            list->move[j] = list->move[j + 1];
+            list->value[j] = list->value[j + 1];
+        }
+        list->move[j] = move;
+        list->value[j] = value;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Killer and history bookkeeping
+
+static void history_halve_all() {
+    for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) history[i] = static_cast<uint16_t>((history[i] + 1) / 2);
+}
+
+static inline void history_count_total(int index) {
+    history_total[index]++;
+    if (history_total[index] >= HISTORY_LIMIT_VALUE) {
+        history_hit[index] = static_cast<uint16_t>((history_hit[index] + 1) / 2);
+        history_total[index] = static_cast<uint16_t>((history_total[index] + 1) / 2);
+    }
+}
+
+void history_record_best(const Board* board, Move move, int depth, int height) {
+    if (move == NO_MOVE || !move_is_quiet(move, board)) return;
+    if (killers[height][0] != move) {
+        killers[height][1] = killers[height][0];
+        killers[height][0] = move;
+    }
+    int index = history_index_of(board, move);
+    int value = history[index] + depth * depth;
+    history[index] = static_cast<uint16_t>(value);
+    if (value >= HISTORY_LIMIT_VALUE) history_halve_all();
+}
+
+void history_record_cutoff(const Board* board, const Move* earlier, int earlier_count, Move best) {
+    if (best == NO_MOVE || !move_is_quiet(best, board)) return;
+    for (int i = 0; i < earlier_count; i++)
+        if (move_is_quiet(earlier[i], board)) history_count_total(history_index_of(board, earlier[i]));
+    int index = history_index_of(board, best);
+    history_hit[index]++;
+    history_count_total(index);
+}
+
+// ---------------------------------------------------------------------------
+// Validity of moves that come from elsewhere (table move, killers)
+
+static bool list_contains(const MoveList* list, Move move) {
+    for (int i = 0; i < list->size; i++)
+        if (list->move[i] == move) return true;
+    return false;
+}
+
+// A special move is valid when the generator of its kind produces it here.
+static bool special_move_is_valid(const Board* board, Move move) {
+    MoveList list;
+    list.size = 0;
+    if (move_is_castle(move))
+        movegen_castling(board, &list);
+    else if (move_is_en_passant(move))
+        movegen_en_passant(board, &list);
+    else
+        movegen_moves(board, &list);
+    return list_contains(&list, move);
+}
+
+// Whether a piece other than a pawn on from can reach to over empty squares.
+static inline bool piece_reaches(const Board* board, Piece piece, Square from, Square to) {
+    return (piece & delta_mask(to - from)) != 0 && line_is_clear(board, from, to);
+}
+
+static inline bool pawn_on_second_rank(Square sq, int colour) {
+    return (square_row(sq) ^ row_flip[colour]) == 5;
+}
+
+// A pawn advance by one square, or by two from its second rank over an empty square.
+static inline bool pawn_push_is_valid(const Board* board, Square from, int delta, int me) {
+    int step = pawn_step[me];
+    if (delta == step) return true;
+    return delta == 2 * step && pawn_on_second_rank(from, me) && board->squares[from + step] == EMPTY;
+}
+
+// The table move may come from another position that shares the key's index.
+static bool trans_move_is_valid(const Board* board, Move move) {
+    if (move_is_special(move)) return special_move_is_valid(board, move);
+    const int me = board->side_to_move;
+    Square from = move_from(move);
+    Square to = move_to(move);
+    Piece piece = board->squares[from];
+    Piece target = board->squares[to];
+    if (!piece_is_colour(piece, me) || piece_is_colour(target, me)) return false;
+    if (!piece_is_pawn(piece)) return piece_reaches(board, piece, from, to);
+    if (square_on_end_row[to]) return false;
+    int delta = to - from;
+    if (target != EMPTY) return delta == pawn_step[me] + 1 || delta == pawn_step[me] - 1;
+    return pawn_push_is_valid(board, from, delta, me);
+}
+
+// A killer was a quiet move at another node of the same height.
+static bool killer_is_valid(const Board* board, Move move) {
+    if (move_is_castle(move)) return special_move_is_valid(board, move);
+    if (move_is_special(move)) return false;
+    const int me = board->side_to_move;
+    Square from = move_from(move);
+    Square to = move_to(move);
+    Piece piece = board->squares[from];
+    if (!piece_is_colour(piece, me) || board->squares[to] != EMPTY) return false;
+    if (!piece_is_pawn(piece)) return piece_reaches(board, piece, from, to);
+    if (square_on_end_row[to]) return false;
+    return pawn_push_is_valid(board, from, to - from, me);
+}
+
+// ---------------------------------------------------------------------------
+// The picker
+
+void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move) {
+    picker->trans_move = trans_move;
+    picker->killer[0] = killers[height][0];
+    picker->killer[1] = killers[height][1];
+    picker->killer[2] = height > 2 ? killers[height - 2][0] : NO_MOVE;
+    picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
+    picker->position = 0;
+    picker->history_ratio = HISTORY_RATIO_ONE;
+    picker->board = board;
+    picker->bad_list.size = 0;
+    if (attacks->count != 0) {
+        movegen_evasions(board, &picker->list, attacks, true, false);
+        movelist_score(&picker->list, board, height, trans_move);
+        movelist_sort(&picker->list);
+        picker->mode = MODE_EVASIONS;
+        picker->stage_index = PROGRAM_EVASIONS + 1;
+    } else {
+        picker->list.size = 0;
+        picker->mode = MODE_NONE;
+        picker->stage_index = PROGRAM_MAIN;
+    }
+}
+
+static bool picker_is_killer(const MovePicker* picker, Move move) {
+    return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
+           move == picker->killer[3];
+}
+
+// Whether the move just taken from the list is to be served.
+static bool picker_serve(MovePicker* picker, Move move) {
+    Board* board = picker->board;
+    switch (picker->mode) {
+    case MODE_EVASIONS:
+        return true;
+    case MODE_TRANS:
+        return trans_move_is_valid(board, move) && move_is_legal(move, board);
+    case MODE_CAPTURES:
+        if (move == picker->trans_move) return false;
+        if (capture_is_good(move, board)) return move_is_legal(move, board);
+        // Losing captures wait for their own stage, untested for now.
+        movelist_add(&picker->bad_list, move);
+        return false;
+    case MODE_BAD_CAPTURES:
+        return move_is_legal(move, board);
+    case MODE_KILLERS:
+        if (move == picker->trans_move) return false;
+        return killer_is_valid(board, move) && move_is_legal(move, board);
+    case MODE_QUIET: {
+        if (move == picker->trans_move || picker_is_killer(picker, move)) return false;
+        if (!move_is_legal(move, board)) return false;
+        int index = history_index_of(board, move);
+        picker->history_ratio = history_hit[index] * HISTORY_RATIO_ONE / history_total[index];
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+static void stage_captures(MovePicker* picker) {
+    MoveList* list = &picker->list;
+    list->size = 0;
+    movegen_captures(picker->board, list);
+    movegen_en_passant(picker->board, list);
+    if (list->size >= 2) {
+        for (int i = 0; i < list->size; i++)
+            list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], picker->board));
+        movelist_sort(list);
+    }
+    picker->bad_list.size = 0;
+}
+
+static void stage_killers(MovePicker* picker) {
+    // The four are not compared with each other: a killer of both heights is offered twice.
+    MoveList* list = &picker->list;
+    list->size = 0;
+    for (int i = 0; i < 4; i++)
+        if (picker->killer[i] != NO_MOVE) movelist_add(list, static_cast<Move>(picker->killer[i]));
+}
+
+static void stage_quiet(MovePicker* picker) {
+    MoveList* list = &picker->list;
+    list->size = 0;
+    movegen_quiet(picker->board, list);
+    movegen_castling(picker->board, list);
+    if (list->size >= 2) {
+        for (int i = 0; i < list->size; i++)
+            list->value[i] =
+                static_cast<int16_t>(history[history_index_of(picker->board, list->move[i])] + ORDER_QUIET_BASE);
+        movelist_sort(list);
+    }
+}
+
+static void stage_bad_captures(MovePicker* picker) {
+    // In the order they were held back, not sorted again.
+    MoveList* list = &picker->list;
+    list->size = picker->bad_list.size;
+    for (int i = 0; i < list->size; i++) list->move[i] = picker->bad_list.move[i];
+}
+
+// Builds the list of the next stage; false when the program is exhausted.
+static bool picker_next_stage(MovePicker* picker) {
+    int kind = stage_table[picker->stage_index];
+    switch (kind) {
+    case STAGE_TRANS:
+        picker->list.size = 0;
+        if (picker->trans_move != NO_MOVE) movelist_add(&picker->list, static_cast<Move>(picker->trans_move));
+        picker->mode = MODE_TRANS;
+        break;
+    case STAGE_CAPTURES:
+        stage_captures(picker);
+        picker->mode = MODE_CAPTURES;
+        break;
+    case STAGE_KILLERS:
+        stage_killers(picker);
+        picker->mode = MODE_KILLERS;
+        break;
+    case STAGE_QUIET:
+        stage_quiet(picker);
+        picker->mode = MODE_QUIET;
+        break;
+    case STAGE_BAD_CAPTURES:
+        stage_bad_captures(picker);
+        picker->mode = MODE_BAD_CAPTURES;
+        break;
+    default:
+        // The end of the program (or a stage the picker does not run): stay
+        // on it, so that asking again keeps answering NO_MOVE.
+        return false;
+    }
+    picker->stage_index++;
+    picker->position = 0;
+    return true;
+}
+
+Move picker_next(MovePicker* picker) {
+    while (true) {
+        while (picker->position < picker->list.size) {
+            Move move = picker->list.move[picker->position++];
+            picker->history_ratio = HISTORY_RATIO_ONE;
+            if (picker_serve(picker, move)) return move;
+        }
+        if (!picker_next_stage(picker)) return NO_MOVE;
+    }
+}

@@ -56,15 +56,25 @@ inline int history_index(Piece piece_index_value, int from_index, int to_index) 
 // The history index of a move on the board before it is played.
 int history_index_of(const Board* board, Move move);
 
+// At every search start: killers and history cleared, stage table rebuilt.
 void ordering_reset();
+// In check the list is at once every legal evasion, ordered by move_order_value.
 void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move);
+// The next legal move, or NO_MOVE when the node has none left (and again on
+// every later call). The board must be as given to picker_init.
 Move picker_next(MovePicker* picker);
 int move_order_value(Move move, const Board* board, int height, int trans_move);
 void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
+// Stable insertion sort, highest value first.
 void movelist_sort(MoveList* list);
 int capture_mvv_lva(Move move, const Board* board);
 int capture_order_value(Move move, const Board* board);
 bool capture_is_good(Move move, const Board* board);
 bool move_is_underpromotion(Move move);
+// For a node's best move: killers of the height and history by depth x depth.
+// Does nothing unless the move is quiet (no capture, promotion or en passant).
 void history_record_best(const Board* board, Move move, int depth, int height);
+// For a node that failed high with a quiet best move: the quiet moves among
+// the earlier ones (searched before best, best itself not included) count one
+// more try, best one more try and one more hit. Does nothing unless best is quiet.
 void history_record_cutoff(const Board* board, const Move* earlier, int earlier_count, Move best);

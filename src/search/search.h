@@ -10,6 +10,12 @@
 constexpr int MULTIPV_MAX = 10;
 constexpr int PV_SIZE = 256;
 
+// Heights run from 0 (the root) to HEIGHT_LIMIT, where the searches return
+// the static evaluation; a line from height h holds at most HEIGHT_LIMIT - h
+// moves, so every line fits in PV_SIZE entries with its terminator.
+constexpr int HEIGHT_LIMIT = 255;
+static_assert(HEIGHT_LIMIT < PV_SIZE, "a principal variation must fit its buffer");
+
 struct SearchLimits {
     MoveList root_moves;
     bool infinite;
@@ -68,12 +74,46 @@ struct BestLine {
     Move pv[PV_SIZE];
 };
 
+// Bound types of a score.
+constexpr int BOUND_UPPER = 1;
+constexpr int BOUND_LOWER = 2;
+constexpr int BOUND_EXACT = 3;
+
 extern SearchLimits search_limits;
 extern SearchInfo search_info;
 extern SearchRoot search_root;
 extern BestLine search_best[MULTIPV_MAX];
 
+// When set, the search runs without the console: it never polls standard
+// input and sends no "info" lines, so nothing outside the tree can change it
+// (the benchmark and the unit tests). Stop rules that depend on time stay off
+// as long as no time limit is set.
+extern bool search_detached;
+
 void search_clear();
 void search();
+int search_full_root(MoveList* list, Board* board, int depth, bool first_iteration);
+int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration);
 void search_check();
 void search_update_current();
+
+// The line of a search is its first move followed by a child's line, cut to
+// PV_SIZE entries with the terminator.
+inline void pv_cat(Move* pv, Move move, const Move* line) {
+    pv[0] = move;
+    int i = 0;
+    while (i < PV_SIZE - 2 && line[i] != NO_MOVE) {
+        pv[i + 1] = line[i];
+        i++;
+    }
+    pv[i + 1] = NO_MOVE;
+}
+
+inline void pv_copy(Move* pv, const Move* line) {
+    int i = 0;
+    while (i < PV_SIZE - 1 && line[i] != NO_MOVE) {
+        pv[i] = line[i];
+        i++;
+    }
+    pv[i] = NO_MOVE;
+}

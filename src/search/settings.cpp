@@ -1,5 +1,65 @@
-// Placeholder: replaced by the search settings.
+// The search settings: the search options converted once per search, and the
+// starting order of the root moves.
+
 #include "search/settings.h"
+
+#include <cstdint>
+
+#include "search/picker.h"
+#include "search/tt.h"
+#include "shell/option.h"
+
 SearchSettings search_settings;
 int qs_check_limit;
-void search_settings_read(Board*, MoveList*) {}
+
+// A combo value switches a rule on, off, or on with a restriction; any text
+// other than the two plain words means the restricted form.
+static void read_switch(const char* name, const char* always, const char* never, bool* on, bool* only) {
+    const char* value = option_get(name);
+    *on = !string_equal_nocase(value, never);
+    *only = *on && !string_equal_nocase(value, always);
+}
+
+static void settings_read_options() {
+    SearchSettings* s = &search_settings;
+    read_switch("NullMove Pruning", "Always", "Never", &s->null_move, &s->null_move_fail_high_only);
+    s->null_move_reduction = option_get_int("NullMove Reduction");
+    read_switch("Verification Search", "Always", "Never", &s->verification, &s->verification_endgame_only);
+    s->verification_reduction = option_get_int("Verification Reduction");
+    s->history_pruning = option_get_bool("History Pruning");
+    // A percentage in 1/16384 units, rounded; wide arithmetic keeps texts far
+    // outside the declared range from overflowing.
+    int64_t percent = option_get_int("History Threshold");
+    s->history_threshold = static_cast<int>((percent * 16384 + 50) / 100);
+    s->history_pruning_extended = option_get_bool("Vorn Extended History Pruning");
+    // "Vorn History Threshold" has no effect on the search.
+    s->futility_pruning = option_get_bool("Futility Pruning");
+    s->futility_margin = option_get_int("Futility Margin");
+    s->futility_margin_extended = option_get_int("Extended Futility Margin");
+    s->delta_pruning = option_get_bool("Delta Pruning");
+    s->delta_margin = option_get_int("Delta Margin");
+    s->qs_check_plies = option_get_int("Quiescence Check Plies");
+    qs_check_limit = 1 - s->qs_check_plies;
+}
+
+// First by origin, destination and promotion kind, so that later ties keep
+// that order; then by the picker's ordering value with the table move first.
+static void settings_order_root(Board* root_board, MoveList* root_list) {
+    for (int i = 0; i < root_list->size; i++) {
+        Move move = root_list->move[i];
+        root_list->value[i] = static_cast<int16_t>(-((move & 4095) * 4 + move_promotion_kind(move)));
+    }
+    movelist_sort(root_list);
+
+    int trans_move = NO_MOVE;
+    int lower_depth, upper_depth, lower_bound, upper_bound;
+    tt_probe(root_board->position_key, &trans_move, &lower_depth, &upper_depth, &lower_bound, &upper_bound);
+
+    movelist_score(root_list, root_board, 0, trans_move);
+    movelist_sort(root_list);
+}
+
+void search_settings_read(Board* root_board, MoveList* root_list) {
+    settings_read_options();
+    settings_order_root(root_board, root_list);
+}

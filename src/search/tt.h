@@ -33,14 +33,25 @@ struct TransTable {
 
 extern TransTable trans_table;
 
+// The number of regular slots (a power of two) for a table of the given MiB;
+// values below 4 stand for 16, values above 1024 are taken as 1024.
+uint32_t tt_regular_slots(int megabytes);
+
 void tt_init();
+// Sizes the table from the "Hash" option; every slot starts empty.
 void tt_allocate();
 void tt_release();
 void tt_clear();
 void tt_new_search();
 void tt_set_generation(int generation);
+// The out values are written only when the position is found; bounds are in
+// table form (see score_from_tt).
 bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound);
+// Bounds in table form; -30000 means no lower bound, +30000 no upper bound.
 void tt_store(uint64_t key, int move, int depth, int lower, int upper);
+// Writes the moves of a line ending in NO_MOVE or NULL_MOVE into the positions
+// they are played from, at depth -127; the board is left as it was.
 void tt_store_line(const Move* line, Board* board);
+// Mate scores are kept relative to the node in the table, relative to the root in the search.
 int score_to_tt(int value, int height);
 int score_from_tt(int value, int height);

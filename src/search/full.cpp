@@ -1,0 +1,193 @@
+// The full-width principal-variation search below the root.
+
+#include "search/full.h"
+
+#include "board/attack.h"
+#include "board/legal.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/picker.h"
+#include "search/prune.h"
+#include "search/quiesce.h"
+#include "search/search.h"
+#include "search/settings.h"
+#include "search/tt.h"
+
+// A quiet move for the ordering tables: no capture, promotion or en passant
+// (castling counts as quiet).
+static inline bool move_is_quiet(Move move, const Board* board) { return !move_changes_material(move, board); }
+
+// Killers, history and the history statistics learn from the node's best move.
+static void record_best_move(const Board* board, Move best_move, int best, int beta, int depth, int height,
+                             const Move* searched, int searched_count) {
+    if (best_move == NO_MOVE || !move_is_quiet(best_move, board)) return;
+    history_record_best(board, best_move, depth, height);
+    // The cut-off move is the last one searched; the moves before it failed.
+    if (best >= beta) history_record_cutoff(board, searched, searched_count - 1, best_move);
+}
+
+static void store_node(const Board* board, Move best_move, int best, int entry_alpha, int beta, int depth,
+                       int height) {
+    int lower = best > entry_alpha ? score_to_tt(best, height) : -SCORE_MATE;
+    int upper = best < beta ? score_to_tt(best, height) : SCORE_MATE;
+    tt_store(board->position_key, best_move, depth, lower, upper);
+}
+
+int full_search(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind) {
+    // 1. The leaves belong to the quiescence search, which tries quiet checks
+    // one ply longer below the principal variation.
+    if (depth <= 0) {
+        qs_check_limit = node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
+        return quiescence_search(board, alpha, beta, 0, height, pv);
+    }
+
+    // 2. Bookkeeping and the periodic check.
+    search_info.node_count++;
+    pv[0] = NO_MOVE;
+    if (height > search_info.seldepth) search_info.seldepth = height;
+    if (--search_info.check_countdown <= 0) {
+        search_info.check_countdown += search_info.check_interval;
+        search_check();
+    }
+
+    // 3. Draws.
+    if (search_draw(board)) return 0;
+
+    // 4. Mate-distance pruning.
+    int score;
+    if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
+
+    // 5. Transposition table: a move to try first and, off the principal
+    // variation, a cut-off from a deep enough bound.
+    int trans_move = NO_MOVE;
+    int move = NO_MOVE, lower_depth, upper_depth, lower_bound, upper_bound;
+    if (tt_probe(board->position_key, &move, &lower_depth, &upper_depth, &lower_bound, &upper_bound)) {
+        trans_move = move;
+        if (node_kind != 0) {
+            // A stored mate bound holds at any depth.
+            if (lower_bound > SCORE_MATE_BOUND && lower_depth < depth) lower_depth = depth;
+            if (upper_bound < -SCORE_MATE_BOUND && upper_depth < depth) upper_depth = depth;
+            int low = -SCORE_MATE, high = SCORE_MATE;
+            if (lower_depth >= depth) {
+                low = score_from_tt(lower_bound, height);
+                if (low >= beta) return low;
+            }
+            if (upper_depth >= depth) {
+                high = score_from_tt(upper_bound, height);
+                if (high <= alpha) return high;
+            }
+            if (low == high) return low;
+        }
+    }
+
+    // 6. The height limit.
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+
+    // 7-8. The node's state and its checkers.
+    int entry_alpha = alpha;
+    int best = SCORE_NONE;
+    Move best_move = NO_MOVE;
+    Move searched[PV_SIZE];
+    AttackSet attacks;
+    board_find_checkers(board, &attacks);
+
+    SearchNode node;
+    node.board = board;
+    node.alpha = alpha;
+    node.beta = beta;
+    node.depth = depth;
+    node.height = height;
+    node.node_kind = node_kind;
+    node.in_check = attacks.count != 0;
+    node.single_reply = false;
+    node.searched_count = 0;
+    node.futility_known = false;
+    node.futility_value = 0;
+
+    // 9. Null move.
+    if (null_move_allowed(&node)) {
+        switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
+            case NULL_CUTOFF:
+                store_node(board, NO_MOVE, best, entry_alpha, beta, depth, height);
+                return best;
+            case NULL_VERIFIED_CUTOFF:
+                searched[0] = best_move;
+                record_best_move(board, best_move, best, beta, depth, height, searched, 1);
+                store_node(board, best_move, best, entry_alpha, beta, depth, height);
+                return best;
+            case NULL_NO_CUTOFF:
+                break;
+        }
+    }
+
+    Move line[PV_SIZE];
+
+    // 10. Internal iterative deepening finds a first move for a principal
+    // variation node that the table knows nothing about.
+    if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
+        int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
+        int value = full_search(board, alpha, beta, iid_depth, height, line, 0);
+        if (value <= alpha) full_search(board, -SCORE_MATE, beta, iid_depth, height, line, 0);
+        trans_move = line[0];
+    }
+
+    // 11. The picker; in check its first list holds every legal evasion.
+    MovePicker picker;
+    picker_init(&picker, board, &attacks, height, trans_move);
+    node.single_reply = node.in_check && picker.list.size == 1;
+
+    // 12. The move loop.
+    UndoRecord undo;
+    Move m;
+    while ((m = picker_next(&picker)) != NO_MOVE) {
+        int new_depth = depth - 1 + extension_of(&node, m);
+
+        if (futility_prunes(&node, m, new_depth)) {
+            if (node.futility_value > best) {
+                best = node.futility_value;
+                pv[0] = NO_MOVE;
+            }
+            continue;
+        }
+        if (history_prunes(&node, new_depth, picker.history_ratio)) continue;
+        int reduction = history_reduction(&node, new_depth, picker.history_ratio);
+        new_depth -= reduction;
+
+        board_make_move(board, &undo, m);
+        int value;
+        if (node.node_kind != 0 || best == SCORE_NONE) {
+            value = -full_search(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind);
+        } else {
+            // A later move of a principal-variation node must first prove it is better.
+            value = -full_search(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1);
+            if (value > node.alpha)
+                value = -full_search(board, -beta, -node.alpha, new_depth, height + 1, line, 0);
+        }
+        // A reduced move that beats alpha is searched again one ply deeper.
+        if (reduction > 0 && value > node.alpha)
+            value = -full_search(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind);
+        board_unmake_move(board, &undo, m);
+        if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
+
+        if (value > best) {
+            best = value;
+            pv_cat(pv, m, line);
+            if (value > node.alpha) {
+                best_move = m;
+                if (value >= beta) break;
+                node.alpha = value;
+            }
+        }
+        if (node.node_kind == 1) node.node_kind = -1;
+    }
+
+    // 13. No move searched and none pruned by futility: mate or stalemate,
+    // which depend on nothing a table entry could hold.
+    if (best == SCORE_NONE) return node.in_check ? height - SCORE_MATE : 0;
+
+    // 14. Ordering tables and the table entry.
+    record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
+    store_node(board, best_move, best, entry_alpha, beta, depth, height);
+    return best;
+}

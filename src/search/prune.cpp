@@ -1,0 +1,167 @@
+// The rules that shape the tree of the full-width search: extensions,
+// futility and history pruning, history reductions, and the null move with
+// its verification search.
+
+#include "search/prune.h"
+
+#include "board/attack.h"
+#include "board/legal.h"
+#include "board/makemove.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/passer.h"
+#include "search/full.h"
+#include "search/picker.h"
+#include "search/search.h"
+#include "search/settings.h"
+
+// Row of a square seen from the colour's side: 4 is its first rank, 11 its last.
+static inline int relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
+
+int extension_of(const SearchNode* node, Move move) {
+    const Board* board = node->board;
+    bool pv_node = node->node_kind == 0;
+    int me = board->side_to_move;
+    Square to = move_to(move);
+    Piece victim = board->squares[to];
+    bool pawn_move = piece_is_pawn(board->squares[move_from(move)]);
+
+    // Capturing one of the last pieces may turn the game into a simple ending.
+    if (pv_node && victim != EMPTY && !piece_is_pawn(victim)) {
+        int white = board->piece_list_size[WHITE], black = board->piece_list_size[BLACK];
+        if (white + black == 3) return 3;
+        if ((white == 3 && black == 2) || (white == 2 && black == 3)) return 1;
+    }
+    if (node->single_reply) return 1;
+    if (pv_node) {
+        if (to == board->recapture_square) return 1;
+        if (pawn_move && (relative_row(to, me) == 9 || relative_row(to, me) == 10)) return 1;
+        if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
+    }
+    if (move_gives_check(node->board, move)) return 1;
+    if (pv_node && pawn_move) {
+        if (relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move)) return 1;
+    }
+    return 0;
+}
+
+bool futility_prunes(SearchNode* node, Move move, int new_depth) {
+    if (node->depth > 2 || !search_settings.futility_pruning || node->node_kind == 0 || node->in_check) return false;
+    if (new_depth >= node->depth) return false;
+
+    // Only quiet moves: no promotion, no en passant, no capture; no pawn
+    // reaching the seventh or eighth rank.
+    const Board* board = node->board;
+    if ((move & MOVE_PROMOTION) != 0) return false;
+    Square to = move_to(move);
+    if (board->squares[to] != EMPTY) return false;
+    if (piece_is_pawn(board->squares[move_from(move)]) && relative_row(to, board->side_to_move) > 9) return false;
+
+    // The evaluation is paid for only once per node, by the first move that gets this far.
+    if (!node->futility_known) {
+        int margin = node->depth == 1 ? search_settings.futility_margin : search_settings.futility_margin_extended;
+        node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
+        node->futility_known = true;
+    }
+    return node->futility_value <= node->alpha;
+}
+
+bool history_prunes(const SearchNode* node, int new_depth, int history_ratio) {
+    if (node->in_check || node->depth > 4 || node->node_kind == 0 || new_depth >= node->depth) return false;
+    int limit = node->depth == 4 ? search_settings.history_threshold / 4 : search_settings.history_threshold / 3;
+    return history_ratio < limit;
+}
+
+int history_reduction(const SearchNode* node, int new_depth, int history_ratio) {
+    if (node->depth < 3 || !search_settings.history_pruning || node->node_kind == 0 || node->in_check) return 0;
+    if (node->searched_count < 3 || new_depth >= node->depth) return 0;
+    if (history_ratio >= search_settings.history_threshold) return 0;
+    if (search_settings.history_pruning_extended && history_ratio < search_settings.history_threshold / 2 &&
+        node->depth >= 8)
+        return 2;
+    return 1;
+}
+
+bool null_move_allowed(const SearchNode* node) {
+    if (node->depth < 2 || node->node_kind == 0) return false;
+    if (!search_settings.null_move || node->in_check) return false;
+    if (node->beta < -SCORE_MATE_BOUND || node->beta > SCORE_MATE_BOUND) return false;
+    // With only the king (and pawns) zugzwang is too likely.
+    const Board* board = node->board;
+    if (board->piece_list_size[board->side_to_move] < 2) return false;
+    if (search_settings.null_move_fail_high_only && node->depth > search_settings.null_move_reduction + 1)
+        return eval_position(board, node->alpha, node->beta) >= node->beta;
+    return true;
+}
+
+NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score, Move* best_move, Move* pv) {
+    Board* board = node->board;
+    int beta = node->beta;
+    Move line[PV_SIZE];
+
+    NullUndo undo;
+    board_make_null(board, &undo);
+    int value = -full_search(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
+                             node->height + 1, line, -node->node_kind);
+    board_unmake_null(board, &undo);
+
+    // A deep fail-high is trusted only when a reduced search of the real
+    // moves confirms it (zugzwang positions fail high on the null move).
+    if (node->depth > search_settings.verification_reduction && search_settings.verification && value >= beta &&
+        (!search_settings.verification_endgame_only || board->piece_list_size[board->side_to_move] <= 3)) {
+        Move verified_move;
+        int verified = verification_search(node->height, board, node->alpha, beta,
+                                           node->depth - search_settings.verification_reduction, line, trans_move,
+                                           &verified_move);
+        if (verified < beta) return NULL_NO_CUTOFF;
+        *score = verified;
+        *best_move = verified_move;
+        pv_copy(pv, line);
+        return NULL_VERIFIED_CUTOFF;
+    }
+    if (value < beta) return NULL_NO_CUTOFF;
+    // Passing the turn proves no mate.
+    *score = value < SCORE_MATE_BOUND ? value : SCORE_MATE_BOUND;
+    return NULL_CUTOFF;
+}
+
+int verification_search(int height, Board* board, int alpha, int beta, int depth, Move* line, int trans_move,
+                        Move* best_move) {
+    search_info.node_count++;
+    line[0] = NO_MOVE;
+    if (height > search_info.seldepth) search_info.seldepth = height;
+    if (--search_info.check_countdown <= 0) {
+        search_info.check_countdown += search_info.check_interval;
+        search_check();
+    }
+
+    AttackSet attacks;
+    board_find_checkers(board, &attacks);
+    *best_move = NO_MOVE;
+    MovePicker picker;
+    picker_init(&picker, board, &attacks, height, trans_move);
+
+    // The null move is never tried in check, so no move means stalemate.
+    Move m = picker_next(&picker);
+    if (m == NO_MOVE) return 0;
+
+    int best = SCORE_NONE;
+    Move child[PV_SIZE];
+    UndoRecord undo;
+    for (; m != NO_MOVE; m = picker_next(&picker)) {
+        int new_depth = depth - 1 + (move_gives_check(board, m) ? 1 : 0);
+        board_make_move(board, &undo, m);
+        int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child, -1);
+        board_unmake_move(board, &undo, m);
+        if (value > best) {
+            best = value;
+            pv_cat(line, m, child);
+            if (value > alpha) {
+                *best_move = m;
+                if (value >= beta) return best;
+                alpha = value;
+            }
+        }
+    }
+    return best;
+}

@@ -1,0 +1,273 @@
+// The quiescence search, and the draw tests and mate-distance pruning that the
+// full-width search shares with it.
+
+#include "search/quiesce.h"
+
+#include "board/attack.h"
+#include "board/legal.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/see.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/recog.h"
+#include "search/picker.h"
+#include "search/search.h"
+#include "search/settings.h"
+
+bool fifty_move_draw(const Board* board) {
+    if (board->halfmove_clock > 100) return true;
+    // A mate given with the hundredth ply still counts.
+    return !board_is_checkmated(board);
+}
+
+bool position_repeated(const Board* board) {
+    // Only positions with the same side to move, at least four plies back and
+    // since the last irreversible move, can repeat the current one.
+    int limit = board->halfmove_clock;
+    if (limit > board->key_history_size) limit = board->key_history_size;
+    for (int d = 4; d <= limit; d += 2) {
+        if (board->key_history[board->key_history_size - d] == board->position_key) return true;
+    }
+    return false;
+}
+
+bool king_corner_stalemate(const Board* board, int colour) {
+    Square king = board_king(board, colour);
+    if (king != A1 && king != H1 && king != A8 && king != H8) return false;
+    int enemy = colour ^ 1;
+    for (int i = 0; king_steps[i] != 0; i++) {
+        Square to = king + king_steps[i];
+        Piece piece = board->squares[to];
+        if (piece != EMPTY && !piece_is_colour(piece, enemy)) continue;  // border or own man
+        if (!square_is_attacked(board, enemy, to)) return false;
+    }
+    return true;
+}
+
+bool move_is_dangerous(Move move, const Board* board) {
+    int me = board->side_to_move;
+    Square from = move_from(move), to = move_to(move);
+    Piece piece = board->squares[from];
+    if (piece_is_pawn(piece) && (square_row(to) ^ row_flip[me]) >= 10) return true;
+
+    Square captured_square = move_is_en_passant(move) ? to - pawn_step[me] : to;
+    Piece captured = board->squares[captured_square];
+    if (captured == EMPTY) return false;
+    if (piece_kind[captured] == KIND_QUEEN) return true;
+    return piece_is_pawn(captured) && (square_row(captured_square) ^ row_flip[me]) <= 5;
+}
+
+bool mate_distance_prunes(const Board* board, int height, int* alpha, int* beta, int* score) {
+    // Being mated two plies from now is the worst that can still happen,
+    // unless the side to move is mated already.
+    int value = height - (SCORE_MATE - 2);
+    if (*alpha < value) {
+        if (board_is_checkmated(board)) value = height - SCORE_MATE;
+        if (value > *alpha) {
+            if (value >= *beta) {
+                *score = value;
+                return true;
+            }
+            *alpha = value;
+        }
+    }
+    // Mating with the next move is the best that can happen.
+    value = SCORE_MATE - 1 - height;
+    if (value < *beta) {
+        if (*alpha >= value) {
+            *score = value;
+            return true;
+        }
+        *beta = value;
+    }
+    return false;
+}
+
+bool search_draw(const Board* board) {
+    if (board->halfmove_clock >= 100) {
+        if (fifty_move_draw(board)) return true;
+    } else if (board->halfmove_clock >= 4) {
+        if (position_repeated(board)) return true;
+    }
+    return recog_draw(board);
+}
+
+// The moves of a quiescence node, served stage by stage.
+enum QsStage { QS_EVASIONS, QS_CAPTURES, QS_CHECKS };
+
+struct QsMoves {
+    MoveList list;
+    int position;
+    QsStage stage;
+    bool with_checks;  // quiet checks follow the captures
+};
+
+static void qs_build_evasions(QsMoves* moves, const Board* board, const AttackSet* attacks) {
+    MoveList* list = &moves->list;
+    movegen_evasions(board, list, attacks, true, false);
+    for (int i = 0; i < list->size; i++) {
+        Move m = list->move[i];
+        int value = move_changes_material(m, board) ? capture_mvv_lva(m, board) : -24000;
+        list->value[i] = static_cast<int16_t>(value);
+    }
+    movelist_sort(list);
+}
+
+static void qs_build_captures(QsMoves* moves, const Board* board) {
+    MoveList* list = &moves->list;
+    list->size = 0;
+    movegen_captures(board, list);
+    movegen_en_passant(board, list);
+    for (int i = 0; i < list->size; i++) list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], board));
+    movelist_sort(list);
+}
+
+static void qs_build_checks(QsMoves* moves, Board* board) {
+    MoveList* list = &moves->list;
+    list->size = 0;
+    movegen_quiet_checks(board, list);
+    // Castling moves are not among the quiet checks; keep those that check.
+    int first = list->size;
+    movegen_castling(board, list);
+    int kept = first;
+    for (int i = first; i < list->size; i++) {
+        if (move_gives_check(board, list->move[i])) list->move[kept++] = list->move[i];
+    }
+    list->size = kept;
+}
+
+// Captures worth searching: en passant, captures of a man at least as valuable
+// as the capturer, capturing queen promotions, and anything else whose
+// exchange does not lose material. Under-promotions are never searched.
+static bool qs_capture_is_worth(Move m, const Board* board) {
+    if (move_is_en_passant(m)) return true;
+    Piece victim = board->squares[move_to(m)];
+    if (move_is_promotion(m)) {
+        if (move_promotion_kind(m) != 3) return false;
+        if (victim != EMPTY) return true;
+    } else if (piece_value[victim] >= piece_value[board->squares[move_from(m)]]) {
+        return true;
+    }
+    return see_move(board, m) >= 0;
+}
+
+static Move qs_next(QsMoves* moves, Board* board) {
+    while (true) {
+        MoveList* list = &moves->list;
+        while (moves->position < list->size) {
+            Move m = list->move[moves->position++];
+            switch (moves->stage) {
+                case QS_EVASIONS:
+                    return m;
+                case QS_CAPTURES:
+                    if (qs_capture_is_worth(m, board) && move_is_legal(m, board)) return m;
+                    break;
+                case QS_CHECKS:
+                    if (see_move(board, m) >= 0 && move_is_legal(m, board)) return m;
+                    break;
+            }
+        }
+        if (moves->stage != QS_CAPTURES || !moves->with_checks) return NO_MOVE;
+        moves->stage = QS_CHECKS;
+        moves->position = 0;
+        qs_build_checks(moves, board);
+    }
+}
+
+int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv) {
+    // 1. Bookkeeping and the periodic check.
+    search_info.node_count++;
+    pv[0] = NO_MOVE;
+    if (height > search_info.seldepth) search_info.seldepth = height;
+    if (--search_info.check_countdown <= 0) {
+        search_info.check_countdown += search_info.check_interval;
+        search_check();
+    }
+
+    // 2. Draws.
+    if (search_draw(board)) return 0;
+
+    // 3. Mate-distance pruning.
+    int score;
+    if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
+
+    // 4. A node in check searches every evasion and one ply more.
+    AttackSet attacks;
+    board_find_checkers(board, &attacks);
+    bool in_check = attacks.count != 0;
+    if (in_check) depth++;
+
+    // 5. The height limit.
+    if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
+
+    // 6-7. Stand pat, unless in check.
+    int entry_alpha = alpha;
+    int futility_base = SCORE_MATE;
+    int best = SCORE_NONE;
+    int me = board->side_to_move;
+    if (!in_check) {
+        if (board->piece_list_size[me] == 1 && board->pawn_list_size[me] == 0 && king_corner_stalemate(board, me))
+            return 0;
+        best = eval_position(board, alpha, beta);
+        if (best > alpha) {
+            if (best >= beta) return best;
+            alpha = best;
+        }
+        if (search_settings.delta_pruning) futility_base = best + search_settings.delta_margin;
+    }
+
+    // 8. The move sequence.
+    QsMoves moves;
+    moves.position = 0;
+    moves.with_checks = !in_check && depth >= qs_check_limit;
+    if (in_check) {
+        moves.stage = QS_EVASIONS;
+        qs_build_evasions(&moves, board, &attacks);
+    } else {
+        moves.stage = QS_CAPTURES;
+        qs_build_captures(&moves, board);
+    }
+
+    // 9. The move loop.
+    bool null_window = beta == entry_alpha + 1;
+    Move line[PV_SIZE];
+    UndoRecord undo;
+    Move m;
+    while ((m = qs_next(&moves, board)) != NO_MOVE) {
+        // Delta pruning: even winning the captured man outright cannot reach alpha.
+        if (search_settings.delta_pruning && !in_check && null_window && !move_gives_check(board, m) &&
+            !move_is_dangerous(m, board)) {
+            int estimate = futility_base;
+            if (move_is_en_passant(m))
+                estimate += 100;
+            else
+                estimate += piece_value[board->squares[move_to(m)]];
+            if (move_is_promotion(m)) estimate += 900;
+            if (estimate <= alpha) {
+                if (estimate > best) {
+                    best = estimate;
+                    pv[0] = NO_MOVE;
+                }
+                continue;
+            }
+        }
+
+        board_make_move(board, &undo, m);
+        int value = -quiescence_search(board, -beta, -alpha, depth - 1, height + 1, line);
+        board_unmake_move(board, &undo, m);
+
+        if (value > best) {
+            best = value;
+            pv_cat(pv, m, line);
+            if (value > alpha) {
+                if (value >= beta) return value;
+                alpha = value;
+            }
+        }
+    }
+
+    // 10. In check without a legal evasion: mated.
+    if (best == SCORE_NONE) return height - SCORE_MATE;
+    return best;
+}
