@@ -1,11 +1,236 @@
-// Placeholder: replaced by the evaluation.
+// The evaluation driver: material, piece-square sums, pawn structure, scale
+// factors, tempo and patterns, the lazy shortcut, then piece activity, king
+// safety and passed pawns; blended by the phase, scaled, clamped and turned to
+// the side to move. Also the evaluation settings and the "vorn eval" command.
+
 #include "eval/eval.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/king.h"
+#include "eval/material.h"
+#include "eval/passer.h"
+#include "eval/pawn.h"
+#include "eval/pieces.h"
+#include "eval/recog.h"
+#include "shell/cli.h"
+#include "shell/io.h"
 #include "shell/option.h"
-int activity_weight = 256, king_safety_weight = 256, passer_weight = 256;
+
+int activity_weight = 256;
+int king_safety_weight = 256;
+int passer_weight = 256;
 bool lazy_eval_enabled = true;
-int lazy_eval_margin = 200, king_safety_margin = 1700;
+int lazy_eval_margin = 200;
+int king_safety_margin = 1700;
 bool king_safety_variant = false;
-int option_weight(const char* name) { return (option_get_int(name) * 256 + 50) / 100; }
-int eval_position(const Board*, int, int) { return 0; }
-void eval_read_options() {}
-int eval_command(int, char**) { return 1; }
+
+namespace {
+
+// Option values are stored unchecked. These bounds lie far outside the
+// declared ranges and only keep the arithmetic of the terms within int (and
+// the piece-square values within 16 bits) for any text a GUI may send.
+constexpr int PERCENT_LIMIT = 1000;
+constexpr int MARGIN_LIMIT = 100000;
+
+inline int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// ((256 - phase) * opening + phase * endgame) / 256, truncated toward zero.
+inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
+
+inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
+
+// The body of eval_position. With Trace set it also records every term in
+// *trace; the search uses the instance without it.
+template <bool Trace>
+int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
+    MaterialEntry material;
+    material_probe(board, &material);
+
+    int opening = material.opening + board->pst_opening;
+    int endgame = material.endgame + board->pst_endgame;
+    if (Trace) {
+        trace->material[0] = material.opening;
+        trace->material[1] = material.endgame;
+        trace->piece_square[0] = board->pst_opening;
+        trace->piece_square[1] = board->pst_endgame;
+        trace->phase = material.phase;
+        trace->material_scale[WHITE] = material.scale[WHITE];
+        trace->material_scale[BLACK] = material.scale[BLACK];
+    }
+
+    PawnEntry pawns;
+    pawn_probe(board, &pawns);
+    opening += pawns.opening;
+    endgame += pawns.endgame;
+    if (Trace) {
+        trace->pawns[0] = pawns.opening;
+        trace->pawns[1] = pawns.endgame;
+    }
+
+    // The rules may lower a factor, never raise it above the material verdict.
+    int scale[2] = {material.scale[WHITE], material.scale[BLACK]};
+    eval_endgame_rules(board, &material, &pawns, scale);
+    for (int colour = WHITE; colour <= BLACK; colour++)
+        if (scale[colour] > material.scale[colour]) scale[colour] = material.scale[colour];
+    if (Trace) {
+        trace->scale[WHITE] = scale[WHITE];
+        trace->scale[BLACK] = scale[BLACK];
+    }
+    if (scale[WHITE] == 0 && scale[BLACK] == 0) {
+        if (Trace) {
+            trace->total[0] = opening;
+            trace->total[1] = endgame;
+            trace->exit = EVAL_EXIT_NO_WINNER;
+            trace->score = 0;
+        }
+        return 0;
+    }
+
+    int tempo = board->side_to_move == WHITE ? 1 : -1;
+    opening += 20 * tempo;
+    endgame += 10 * tempo;
+    if (Trace) {
+        trace->tempo[0] = 20 * tempo;
+        trace->tempo[1] = 10 * tempo;
+    }
+
+    int before_opening = opening, before_endgame = endgame;
+    eval_patterns(board, opening, endgame);
+    if (Trace) {
+        trace->patterns[0] = opening - before_opening;
+        trace->patterns[1] = endgame - before_endgame;
+    }
+
+    if (lazy_eval_enabled && board->piece_list_size[WHITE] > 3 && board->piece_list_size[BLACK] > 3) {
+        int s = blend(opening, endgame, material.phase);
+        if (board->side_to_move == BLACK) s = -s;
+        if (s - lazy_eval_margin >= beta || s + lazy_eval_margin <= alpha) {
+            if (Trace) {
+                trace->total[0] = opening;
+                trace->total[1] = endgame;
+                trace->blended = board->side_to_move == BLACK ? -s : s;
+                trace->exit = EVAL_EXIT_LAZY;
+                trace->score = s;
+            }
+            return s;
+        }
+    }
+
+    before_opening = opening;
+    before_endgame = endgame;
+    eval_pieces(board, &material, &pawns, opening, endgame);
+    if (Trace) {
+        trace->pieces[0] = opening - before_opening;
+        trace->pieces[1] = endgame - before_endgame;
+    }
+    before_opening = opening;
+    eval_king(board, &material, opening);
+    if (Trace) trace->king[0] = opening - before_opening;
+    before_opening = opening;
+    before_endgame = endgame;
+    eval_passers(board, &pawns, opening, endgame);
+    if (Trace) {
+        trace->passers[0] = opening - before_opening;
+        trace->passers[1] = endgame - before_endgame;
+    }
+
+    int s = blend(opening, endgame, material.phase);
+
+    // Opposite-coloured bishops halve a lead that the rules left untouched.
+    if (material.draw_flags & DRAW_OPPOSITE_BISHOPS) {
+        Square white_bishop = board->piece_list[WHITE][1];
+        Square black_bishop = board->piece_list[BLACK][1];
+        if (colour_of_square(white_bishop) != colour_of_square(black_bishop)) {
+            for (int colour = WHITE; colour <= BLACK; colour++)
+                if (scale[colour] == 16) scale[colour] = 8;
+        }
+    }
+
+    if (s > 0) {
+        s = s * scale[WHITE] / 16;
+    } else if (s < 0) {
+        s = s * scale[BLACK] / 16;
+    }
+    s = clamp(s, -SCORE_MATE_BOUND, SCORE_MATE_BOUND);
+    if (Trace) {
+        trace->total[0] = opening;
+        trace->total[1] = endgame;
+        trace->scale[WHITE] = scale[WHITE];
+        trace->scale[BLACK] = scale[BLACK];
+        trace->blended = blend(opening, endgame, material.phase);
+        trace->exit = EVAL_EXIT_FULL;
+    }
+    if (board->side_to_move == BLACK) s = -s;
+    if (Trace) trace->score = s;
+    return s;
+}
+
+}  // namespace
+
+int option_weight(const char* name) {
+    int percent = clamp(option_get_int(name), -PERCENT_LIMIT, PERCENT_LIMIT);
+    return (percent * 256 + 50) / 100;
+}
+
+int eval_position(const Board* board, int alpha, int beta) { return evaluate<false>(board, alpha, beta, nullptr); }
+
+int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace) {
+    memset(trace, 0, sizeof(*trace));
+    return evaluate<true>(board, alpha, beta, trace);
+}
+
+void eval_read_options() {
+    activity_weight = option_weight("Piece Activity");
+    king_safety_weight = option_weight("King Safety");
+    passer_weight = option_weight("Passed Pawns");
+    lazy_eval_enabled = option_get_bool("Vorn Lazy Eval");
+    lazy_eval_margin = clamp(option_get_int("Vorn Lazy Eval Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
+    king_safety_margin = clamp(option_get_int("Vorn King Safety Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
+    king_safety_variant = option_get_bool("Vorn King Safety");
+}
+
+namespace {
+
+void send_term(const char* name, const int value[2]) { send("%-14s %8d %8d", name, value[0], value[1]); }
+
+}  // namespace
+
+int eval_command(int argc, char** argv) {
+    cli_startup();
+    static char buffer[LINE_SIZE];
+    const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
+    static Board board;
+    board_from_fen(&board, fen);
+
+    EvalTrace trace;
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+
+    send("Position: %s", fen);
+    send("%-14s %8s %8s", "Term (white)", "Opening", "Endgame");
+    send_term("Material", trace.material);
+    send_term("Piece-square", trace.piece_square);
+    send_term("Pawns", trace.pawns);
+    send_term("Pieces", trace.pieces);
+    send_term("King safety", trace.king);
+    send_term("Passers", trace.passers);
+    send_term("Patterns", trace.patterns);
+    send_term("Tempo", trace.tempo);
+    send_term("Total", trace.total);
+    send("Phase: %d (0 opening .. 256 endgame)", trace.phase);
+    send("Scale: white %d/16, black %d/16 (material table: white %d/16, black %d/16)", trace.scale[WHITE],
+         trace.scale[BLACK], trace.material_scale[WHITE], trace.material_scale[BLACK]);
+    if (trace.exit == EVAL_EXIT_NO_WINNER) {
+        send("Neither side can win: the later terms are not evaluated");
+    } else if (trace.exit == EVAL_EXIT_LAZY) {
+        send("Lazy evaluation: the later terms are not evaluated");
+        send("Blend (white): %d", trace.blended);
+    } else {
+        send("Blend (white): %d", trace.blended);
+    }
+    send("Side to move: %s", board.side_to_move == WHITE ? "white" : "black");
+    send("Evaluation: %d", trace.score);
+    return 0;
+}

@@ -18,5 +18,36 @@ int option_weight(const char* name);
 int eval_position(const Board* board, int alpha, int beta);
 void eval_read_options();
 
+// How an evaluation ended.
+enum EvalExit {
+    EVAL_EXIT_FULL = 0,    // every term was added
+    EVAL_EXIT_NO_WINNER,   // both scale factors 0: drawn at once
+    EVAL_EXIT_LAZY,        // the cheap score lay far outside the window
+};
+
+// The terms of one evaluation, each as an opening and an endgame half from
+// white's point of view, with the blend and the scale factors. Terms that the
+// evaluation did not reach stay 0.
+struct EvalTrace {
+    int material[2];
+    int piece_square[2];
+    int pawns[2];
+    int patterns[2];
+    int tempo[2];
+    int pieces[2];
+    int king[2];
+    int passers[2];
+    int total[2];
+    int phase;
+    int material_scale[2];  // the material table's factors, by colour
+    int scale[2];           // the factors applied, by colour
+    int blended;            // the blend of the two totals, white's point of view
+    int exit;               // EvalExit
+    int score;              // the result, side to move's point of view
+};
+
+// eval_position that also fills a trace of its terms.
+int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace);
+
 // "vorn eval [FEN]": prints the terms of the evaluation; returns the exit status.
 int eval_command(int argc, char** argv);

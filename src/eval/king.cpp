@@ -124,8 +124,12 @@ int king_storm_value(const Board* board, int file, int colour) {
 
 int king_shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter, int file) {
     int enemy_material = material->piece_material[colour ^ 1];
-    if (king_safety_variant && shelter > 22 && enemy_material > king_safety_margin)
-        shelter = shelter * (enemy_material / (king_safety_margin / 100)) / 100;
+    if (king_safety_variant && shelter > 22 && enemy_material > king_safety_margin) {
+        // The margin is stored unchecked; one below 100 would divide by zero.
+        int divisor = king_safety_margin / 100;
+        if (divisor < 1) divisor = 1;
+        shelter = shelter * (enemy_material / divisor) / 100;
+    }
     if (shelter == 0) shelter = 11;
     int value = shelter + king_storm_value(board, file, colour);
     if (file != FILE_A) value += king_storm_value(board, file - 1, colour);

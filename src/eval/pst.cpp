@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/board.h"
+#include "board/tables.h"
 #include "board/types.h"
 #include "eval/eval.h"
 
@@ -133,4 +135,20 @@ void pst_init() {
             }
         }
     }
+
+    // The game board may already hold a position (set up under the old values,
+    // or before the first build, when every value was 0).
+    pst_refresh_sums(&position_board);
+}
+
+void pst_refresh_sums(Board* board) {
+    int opening = 0, endgame = 0;
+    for (int index = 0; index < 64; index++) {
+        int piece = piece_index[board->squares[square_from_index[index]]];
+        if (piece < 0) continue;
+        opening += pst_table[piece][index][OPENING];
+        endgame += pst_table[piece][index][ENDGAME];
+    }
+    board->pst_opening = opening;
+    board->pst_endgame = endgame;
 }

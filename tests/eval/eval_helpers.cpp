@@ -1,0 +1,133 @@
+#include "eval_helpers.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "fixtures.h"
+#include "shell/option.h"
+
+namespace {
+
+const char* const EVAL_OPTIONS[] = {
+    "Material",       "Piece Activity", "King Safety",           "Pawn Structure",          "Passed Pawns",
+    "Vorn Lazy Eval", "Vorn Lazy Eval Margin", "Vorn King Safety", "Vorn King Safety Margin",
+};
+
+void reread() {
+    pawn_read_options();
+    material_read_options();
+    pst_init();
+    eval_read_options();
+}
+
+}  // namespace
+
+void set_eval_option(const char* name, const char* value) {
+    test_engine_init();
+    option_set(name, value);
+    reread();
+}
+
+void reset_eval_options() {
+    test_engine_init();
+    for (const char* name : EVAL_OPTIONS) option_set(name, option_find(name)->default_value);
+    reread();
+}
+
+Square square_of(const char* name) { return square_make(name[1] - '1' + 4, name[0] - 'a' + 4); }
+
+std::string fen_of(const Board& board) {
+    std::string fen;
+    for (int rank = 8; rank >= 1; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            int piece = board.squares[square_make(rank + 3, file + 4)];
+            if (piece == EMPTY) {
+                empty++;
+                continue;
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += piece_letters[piece_index[piece]];
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        if (rank > 1) fen += '/';
+    }
+    fen += board.side_to_move == WHITE ? " w " : " b ";
+    std::string castling;
+    if (board.castling & CASTLE_WHITE_SHORT) castling += 'K';
+    if (board.castling & CASTLE_WHITE_LONG) castling += 'Q';
+    if (board.castling & CASTLE_BLACK_SHORT) castling += 'k';
+    if (board.castling & CASTLE_BLACK_LONG) castling += 'q';
+    fen += castling.empty() ? "-" : castling;
+    fen += ' ';
+    if (board.en_passant == NO_SQUARE) {
+        fen += '-';
+    } else {
+        fen += static_cast<char>('a' + square_file(board.en_passant) - 4);
+        fen += static_cast<char>('1' + square_row(board.en_passant) - 4);
+    }
+    fen += " 0 1";
+    return fen;
+}
+
+std::string mirror_fen(const std::string& fen) {
+    size_t space = fen.find(' ');
+    std::string placement = fen.substr(0, space);
+    std::string rest = fen.substr(space + 1);
+
+    // Ranks in reverse order, letters with their case swapped.
+    std::string ranks[8];
+    int n = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            n++;
+            continue;
+        }
+        ranks[n] += static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+    }
+    std::string mirrored;
+    for (int i = 7; i >= 0; i--) {
+        mirrored += ranks[i];
+        if (i > 0) mirrored += '/';
+    }
+
+    char side = 'w';
+    std::string castling = "-", ep = "-", tail;
+    char side_text[8] = "", castle_text[8] = "", ep_text[8] = "";
+    int halfmove = 0, fullmove = 1;
+    sscanf(rest.c_str(), "%7s %7s %7s %d %d", side_text, castle_text, ep_text, &halfmove, &fullmove);
+    side = side_text[0] == 'w' ? 'b' : 'w';
+    if (strcmp(castle_text, "-") != 0) {
+        std::string swapped;
+        for (char c : std::string(castle_text)) swapped += static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+        // Keep the usual KQkq order.
+        castling.clear();
+        for (char c : std::string("KQkq"))
+            if (swapped.find(c) != std::string::npos) castling += c;
+    }
+    if (strcmp(ep_text, "-") != 0) {
+        ep = ep_text;
+        ep[1] = static_cast<char>('1' + ('8' - ep[1]));
+    }
+    return mirrored + " " + side + " " + castling + " " + ep + " " + std::to_string(halfmove) + " " +
+           std::to_string(fullmove);
+}
+
+int eval_of(const Board& board) { return eval_position(&board, -SCORE_MATE, SCORE_MATE); }
+
+int eval_of(const std::string& fen) {
+    Board board = board_of(fen);
+    return eval_of(board);
+}
+
+void clear_eval_tables() {
+    test_engine_init();
+    memset(material_table, 0, sizeof(MaterialEntry) * MATERIAL_TABLE_SIZE);
+    memset(pawn_table, 0, sizeof(PawnEntry) * PAWN_TABLE_SIZE);
+}

@@ -1,0 +1,31 @@
+// Helpers shared by the evaluation tests: option changes with the re-reading
+// that "setoption" triggers, square names and colour-flipped mirror positions.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+#include "board/types.h"
+
+// Sets an option and re-reads every evaluation setting in the order that
+// follows "setoption".
+void set_eval_option(const char* name, const char* value);
+// Restores every evaluation option to its default (and re-reads them).
+void reset_eval_options();
+
+// Board square of a name such as "e4".
+Square square_of(const char* name);
+
+// The FEN text of a board.
+std::string fen_of(const Board& board);
+// The colour-flipped mirror: ranks mirrored, colours swapped, side to move
+// swapped, castling rights and en-passant square mirrored.
+std::string mirror_fen(const std::string& fen);
+
+// Evaluation with the widest window.
+int eval_of(const Board& board);
+int eval_of(const std::string& fen);
+
+// Sets every slot of the material and pawn tables to unused, so that a test
+// sees fresh computations.
+void clear_eval_tables();

@@ -1,0 +1,55 @@
+// "vorn eval" run as a program: the term table and the final line.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/engine_process.h"
+
+namespace {
+
+std::vector<std::string> run_eval(const std::vector<std::string>& args, int* status) {
+    std::string err;
+    std::vector<std::string> lines = engine_run("", args, status, &err);
+    EXPECT_EQ(err, "");
+    return lines;
+}
+
+}  // namespace
+
+TEST(EvalProcess, LastLineIsTheEvaluation) {
+    const struct {
+        std::vector<std::string> args;
+        std::string last;
+    } cases[] = {
+        {{"eval"}, "Evaluation: 20"},
+        {{"eval", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}, "Evaluation: 20"},
+        // The FEN may also come as several arguments.
+        {{"eval", "8/8/8/4k3/8/8/8/4K3", "w", "-", "-", "0", "1"}, "Evaluation: -4"},
+        {{"eval", "3qk3/8/8/8/8/8/8/3QK3", "b", "-", "-", "0", "1"}, "Evaluation: 0"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        std::vector<std::string> lines = run_eval(c.args, &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.last);
+        // One row per term, white's point of view.
+        int rows = 0;
+        for (const std::string& line : lines)
+            for (const char* term : {"Material", "Piece-square", "Pawns", "Pieces", "King safety", "Passers",
+                                     "Patterns", "Tempo"})
+                if (line.compare(0, strlen(term), term) == 0) rows++;
+        EXPECT_EQ(rows, 8);
+    }
+}
+
+TEST(EvalProcess, BadFenFails) {
+    int status = -1;
+    std::string err;
+    engine_run("", {"eval", "not a fen"}, &status, &err);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("board_from_fen()"), std::string::npos);
+}

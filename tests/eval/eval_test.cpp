@@ -1,0 +1,267 @@
+// The evaluation driver: the worked examples, scale factors, the lazy
+// shortcut, the option weights, the trace, and colour symmetry.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval_helpers.h"
+#include "fixtures.h"
+
+namespace {
+
+struct EvalCase {
+    const char* fen;
+    int score;  // side to move's point of view
+};
+
+}  // namespace
+
+TEST(Eval, WorkedExamples) {
+    reset_eval_options();
+    clear_eval_tables();
+    const EvalCase cases[] = {
+        // Tempo only, phase 0, for either side to move.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 20},
+        // Queen against queen: 0 whatever the placement.
+        {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", 0},
+        {"7k/8/8/8/2q5/8/1Q6/K7 b - - 0 1", 0},
+        // Kings only: (pst + tempo) at phase 256, scaled 2/16: -38 * 2 / 16.
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", -4},
+        {"8/8/8/4k3/8/8/8/4K3 b - - 0 1", (-48 - 10) * 2 / 16 * -1},
+        // Knight against two pawns: white's factor 0 takes its lead away ...
+        {"4k3/pp6/8/8/8/8/8/1N2K3 w - - 0 1", 0},
+    };
+    for (const EvalCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EXPECT_EQ(eval_of(c.fen), c.score);
+    }
+    // ... while a losing score for white in the same material is kept in full
+    // (black's factor is 16).
+    EvalTrace trace;
+    Board losing = board_of("4k3/8/8/8/8/8/pp6/1N5K w - - 0 1");
+    int score = eval_trace(&losing, -SCORE_MATE, SCORE_MATE, &trace);
+    EXPECT_EQ(trace.scale[WHITE], 0);
+    EXPECT_EQ(trace.scale[BLACK], 16);
+    EXPECT_LT(trace.blended, 0);
+    EXPECT_EQ(score, trace.blended);
+}
+
+TEST(Eval, TraceAddsUp) {
+    reset_eval_options();
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        Board board = board_of(fen);
+        EvalTrace t;
+        int score = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+        EXPECT_EQ(score, eval_of(board));
+        EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+        for (int half = 0; half < 2; half++) {
+            EXPECT_EQ(t.total[half], t.material[half] + t.piece_square[half] + t.pawns[half] + t.patterns[half] +
+                                         t.tempo[half] + t.pieces[half] + t.king[half] + t.passers[half]);
+        }
+        EXPECT_EQ(t.king[1], 0);
+        EXPECT_EQ(t.blended, ((256 - t.phase) * t.total[0] + t.phase * t.total[1]) / 256);
+    }
+}
+
+TEST(Eval, OppositeBishops) {
+    reset_eval_options();
+    // White: light bishop and three pawns; black: dark bishop and one pawn.
+    Board board = board_of("4k3/7p/8/4b3/8/8/PPP5/4KB2 w - - 0 1");
+    EvalTrace t;
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.material_scale[WHITE], 16);
+    EXPECT_EQ(t.scale[WHITE], 8);
+    EXPECT_EQ(t.scale[BLACK], 4);  // already below 16: kept
+    EXPECT_GT(t.blended, 0);
+    EXPECT_EQ(t.score, t.blended * 8 / 16);
+    // Bishops on the same colour keep the factor.
+    Board same = board_of("4k3/7p/8/3b4/8/8/PPP5/4KB2 w - - 0 1");
+    eval_trace(&same, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.scale[WHITE], 16);
+}
+
+TEST(Eval, EndgameRulesNeverRaiseAFactor) {
+    reset_eval_options();
+    // Bishop against pawn with the bishop on the pawn's path: the rule sets
+    // both factors to 1, but the table gave the lone bishop 0, which stays.
+    Board board = board_of("7k/8/8/8/1p6/3B4/8/7K w - - 0 1");
+    EvalTrace t;
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.material_scale[WHITE], 0);
+    EXPECT_EQ(t.material_scale[BLACK], 8);
+    EXPECT_EQ(t.scale[WHITE], 0);
+    EXPECT_EQ(t.scale[BLACK], 1);
+    // Pawns and one bishop: 4 from the table, lowered to 1 by the rule.
+    Board lowered = board_of("3k4/8/8/3P4/8/8/8/3BKn2 w - - 0 1");
+    eval_trace(&lowered, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.material_scale[WHITE], 4);
+    EXPECT_EQ(t.scale[WHITE], 1);
+    // The pawn-and-bishop rule with the wrong corner sets 0 below the table's 16.
+    Board corner = board_of("1k6/8/8/P7/P7/8/8/2B1K3 w - - 0 1");
+    eval_trace(&corner, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.material_scale[WHITE], 16);
+    EXPECT_EQ(t.scale[WHITE], 0);
+    EXPECT_EQ(t.score, 0);
+    // Rook and pawn against rook, drawn: 16 becomes 1, black's 2 becomes 1.
+    Board drawn = board_of("1k3r2/8/1P6/1K6/8/8/8/R7 w - - 0 1");
+    eval_trace(&drawn, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.material_scale[WHITE], 16);
+    EXPECT_EQ(t.scale[WHITE], 1);
+    EXPECT_EQ(t.scale[BLACK], 1);
+    EXPECT_EQ(t.score, t.blended / 16);
+}
+
+TEST(Eval, LazyShortcut) {
+    reset_eval_options();
+    clear_eval_tables();
+    // Nine queens and every piece against three knights: with "Material" at
+    // 400 the cheap score lies beyond the mate bound.
+    set_eval_option("Material", "400");
+    Board board = board_of("nnn1k3/8/8/8/8/8/QQQQQQQQ/RNBQKBNR b KQ - 0 1");
+    EvalTrace t;
+    // Even the widest window is far above a cheap score below -30200.
+    int lazy = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_LAZY);
+    EXPECT_LT(lazy, -SCORE_MATE_BOUND);
+    EXPECT_EQ(eval_position(&board, 29000, 29001), lazy);
+    // Switched off: the full evaluation, clamped, for any window.
+    set_eval_option("Vorn Lazy Eval", "false");
+    EXPECT_EQ(eval_position(&board, 29000, 29001), -SCORE_MATE_BOUND);
+    EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), -SCORE_MATE_BOUND);
+    reset_eval_options();
+    clear_eval_tables();
+
+    // The margin: a cheap score of 20 cuts a window starting at 20 + 200 only.
+    Board start = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    eval_trace(&start, 220, 221, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_LAZY);
+    eval_trace(&start, 219, 221, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+    eval_trace(&start, 221, 222, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_LAZY);
+    eval_trace(&start, -180, 221, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+    eval_trace(&start, -181, -180, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_LAZY);  // 20 - 200 >= beta
+    eval_trace(&start, -182, -181, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_LAZY);
+    eval_trace(&start, -181, -179, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+    set_eval_option("Vorn Lazy Eval Margin", "500");
+    eval_trace(&start, 221, 222, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+    reset_eval_options();
+
+    // Never with three or fewer men in a side's piece list (king included).
+    Board few = board_of("r2qk3/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1");
+    eval_trace(&few, 5000, 5001, &t);
+    EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
+}
+
+TEST(Eval, WeightsTakeEffect) {
+    reset_eval_options();
+    const char* fen = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+    Board board = board_of(fen);
+    EvalTrace base;
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &base);
+    ASSERT_NE(base.pieces[0], 0);
+    ASSERT_NE(base.king[0], 0);
+    ASSERT_NE(base.passers[1], 0);
+
+    EvalTrace t;
+    set_eval_option("Piece Activity", "0");
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.pieces[0], 0);
+    EXPECT_EQ(t.pieces[1], 0);
+    EXPECT_EQ(t.king[0], base.king[0]);
+    set_eval_option("Piece Activity", "100");
+    set_eval_option("King Safety", "0");
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.king[0], 0);
+    EXPECT_EQ(t.pieces[0], base.pieces[0]);
+    set_eval_option("King Safety", "100");
+    set_eval_option("Passed Pawns", "200");
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &t);
+    EXPECT_EQ(t.passers[0], 2 * base.passers[0]);
+    EXPECT_EQ(t.passers[1], 2 * base.passers[1]);
+    reset_eval_options();
+
+    EXPECT_EQ(activity_weight, 256);
+    set_eval_option("Piece Activity", "1");
+    EXPECT_EQ(activity_weight, 3);
+    set_eval_option("Piece Activity", "400");
+    EXPECT_EQ(activity_weight, 1024);
+    // A value no GUI should send is bounded instead of overflowing.
+    set_eval_option("Piece Activity", "2000000000");
+    EXPECT_EQ(activity_weight, (1000 * 256 + 50) / 100);
+    reset_eval_options();
+}
+
+namespace {
+
+// Positions from the move trees of the perft positions, two plies deep.
+void collect(Board* board, int depth, std::vector<std::string>* out) {
+    out->push_back(fen_of(*board));
+    if (depth == 0) return;
+    MoveList list;
+    movegen_legal(board, &list);
+    for (int i = 0; i < list.size; i++) {
+        UndoRecord undo;
+        board_make_move(board, &undo, list.move[i]);
+        collect(board, depth - 1, out);
+        board_unmake_move(board, &undo, list.move[i]);
+    }
+}
+
+}  // namespace
+
+// The evaluation sees both colours alike: a position and its colour-flipped
+// mirror score the same for the side to move.
+//
+// The one rule that can break this is the king-attack count: each
+// king_approach list keeps at most two displacements per square difference,
+// in the order the construction scans them, so near the edge a slider can
+// count as an attacker of one king and not of the mirrored one. The
+// positions below were checked by hand to differ only through that rule.
+TEST(Eval, ColourMirrorSymmetry) {
+    reset_eval_options();
+    const char* roots[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    };
+    const std::set<std::string> king_approach_exceptions = {};
+    std::vector<std::string> fens;
+    for (const char* root : roots) {
+        Board board = board_of(root);
+        collect(&board, 2, &fens);
+    }
+    int checked = 0;
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < fens.size(); i += 7) {
+        const std::string& fen = fens[i];
+        if (king_approach_exceptions.count(fen)) continue;
+        std::string mirrored = mirror_fen(fen);
+        Board a = board_of(fen);
+        Board b = board_of(mirrored);
+        if (eval_of(a) != eval_of(b)) failures.push_back(fen + "  vs  " + mirrored);
+        checked++;
+    }
+    EXPECT_GT(checked, 300);
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}

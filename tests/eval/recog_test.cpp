@@ -1,0 +1,239 @@
+// Draw recognisers, endgame scaling rules and patterns.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/recog.h"
+#include "eval_helpers.h"
+#include "fixtures.h"
+
+namespace {
+
+// The scale factors after the endgame rules.
+void rules_of(const char* fen, int scale[2]) {
+    Board board = board_of(fen);
+    MaterialEntry material;
+    PawnEntry pawns;
+    material_compute(&board, &material);
+    pawn_compute(&board, &pawns);
+    scale[WHITE] = material.scale[WHITE];
+    scale[BLACK] = material.scale[BLACK];
+    eval_endgame_rules(&board, &material, &pawns, scale);
+}
+
+struct DrawCase {
+    const char* fen;
+    bool draw;
+};
+
+}  // namespace
+
+TEST(Recog, RecogDraw) {
+    const DrawCase cases[] = {
+        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", true},
+        {"2b1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+        // Five men: never, whatever they are.
+        {"4k3/8/8/8/8/8/8/NNNNK3 w - - 0 1", false},
+        // Bishops on c1 and f8, both dark: drawn; on c1 and e8: not.
+        {"5b2/8/8/4k3/8/8/8/2B1K3 w - - 0 1", true},
+        {"4b3/8/8/4k3/8/8/8/2B1K3 w - - 0 1", false},
+        // Defender in front of a pawn on rank 6.
+        {"8/3k4/3P4/4K3/8/8/8/8 w - - 0 1", true},
+        // Rook pawn, king boxed on the a-file.
+        {"8/2k5/K7/P7/8/8/8/8 w - - 0 1", true},
+        // A won king and pawn ending.
+        {"8/8/8/8/8/2k5/4PK2/8 w - - 0 1", false},
+        // Black pawn side, normalised: the defender in front on rank 6 (black's 3).
+        {"8/8/8/8/4k3/3p4/3K4/8 b - - 0 1", true},
+        // The wrong bishop: h5 with a light bishop (h8 is dark), king g8.
+        {"6k1/8/8/7P/8/8/4B3/4K3 w - - 0 1", true},
+        {"6k1/8/8/7P/8/8/8/2B1K3 w - - 0 1", false},
+        // Rooks or queens are never recognised.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board = board_of(c.fen);
+        EXPECT_EQ(recog_draw(&board), c.draw);
+    }
+}
+
+TEST(Recog, KpkSteps) {
+    test_engine_init();
+    auto kpk = [](const char* w, const char* p, const char* b, bool pawn_to_move) {
+        int list[4] = {square_of(w), square_of(p), square_of(b), NO_SQUARE};
+        return draw_kpk(list, pawn_to_move);
+    };
+    // Pawn on rank 7, defender in front: the pawn side to move with its king
+    // diagonally behind stalemates (true); with the defender to move it must leave.
+    EXPECT_TRUE(kpk("c6", "d7", "d8", true));
+    EXPECT_FALSE(kpk("c6", "d7", "d8", false));
+    EXPECT_TRUE(kpk("e5", "d7", "d8", false));
+    // Defender two squares in front.
+    EXPECT_TRUE(kpk("a1", "d5", "d7", true));
+    EXPECT_TRUE(kpk("d5", "d6", "d8", false));
+    EXPECT_FALSE(kpk("e6", "d6", "d8", true));
+    // King beside the pawn, defender two in front of the king, pawn side to move.
+    EXPECT_TRUE(kpk("e4", "d4", "e6", true));
+    EXPECT_FALSE(kpk("e4", "d4", "e6", false));
+    // King in front: only up to rank 4.
+    EXPECT_TRUE(kpk("d5", "d4", "d7", true));
+    EXPECT_FALSE(kpk("d6", "d5", "d8", true));
+    // Rook pawn: the corner, or the boxed king (a pawn on rank 2 counts as 3).
+    EXPECT_TRUE(kpk("h1", "a4", "b7", true));
+    EXPECT_TRUE(kpk("a3", "a2", "c4", true));
+    EXPECT_FALSE(kpk("a3", "a2", "c3", true));
+}
+
+TEST(Recog, NormalisedTests) {
+    test_engine_init();
+    auto list_of = [](std::initializer_list<const char*> names, int* list) {
+        int n = 0;
+        for (const char* name : names) list[n++] = square_of(name);
+        list[n] = NO_SQUARE;
+    };
+    int l[8];
+    // Queen against pawn: b-, d-, e- and g-file pawns on the seventh never draw.
+    for (const char* p : {"b7", "d7", "e7", "g7"}) {
+        list_of({"a8", p, "h1", "h2"}, l);
+        EXPECT_FALSE(draw_kqkp(l, true)) << p;
+        EXPECT_FALSE(draw_kqkp(l, false)) << p;
+    }
+    list_of({"b7", "a7", "h1", "h2"}, l);  // distance 7 from a8 > 4
+    EXPECT_TRUE(draw_kqkp(l, true));
+    list_of({"b7", "a7", "e4", "h2"}, l);  // distance 4: not more than 4
+    EXPECT_FALSE(draw_kqkp(l, true));
+    EXPECT_TRUE(draw_kqkp(l, false));  // d = 3 with the pawn side to move
+    list_of({"c8", "c7", "h1", "h2"}, l);
+    EXPECT_TRUE(draw_kqkp(l, true));
+    list_of({"a8", "c7", "h1", "c8"}, l);  // queen on c8 with PK on a8: lost
+    EXPECT_FALSE(draw_kqkp(l, false));
+
+    // Rook against pawn: king next to its pawn, far defender.
+    list_of({"b6", "c6", "h2", "h1"}, l);  // x = 2 + 2 - 1 = 3 < 6
+    EXPECT_TRUE(draw_krkp(l, true));
+    list_of({"c3", "c4", "h8", "h1"}, l);  // x = 4 + 5 - 1 = 8: the king is too far
+    EXPECT_FALSE(draw_krkp(l, true));
+    list_of({"c3", "c4", "c6", "h1"}, l);
+    EXPECT_FALSE(draw_krkp(l, true));
+    list_of({"c1", "c4", "h8", "h1"}, l);  // king three away
+    EXPECT_FALSE(draw_krkp(l, false));
+
+    // Bishop against pawn: on the path, or reaching it unless its king is between.
+    list_of({"h1", "b4", "h8", "d6"}, l);
+    EXPECT_TRUE(draw_kbkp(l));
+    list_of({"h1", "b4", "c7", "d8"}, l);  // d8-b6 diagonal passes c7: blocked
+    EXPECT_FALSE(draw_kbkp(l));
+    list_of({"h1", "b4", "h8", "h6"}, l);  // h6 reaches b6? no: h6-c1 and h6-f8 only
+    EXPECT_FALSE(draw_kbkp(l));
+
+    // Knight against pawn; with a rook pawn the corner does not count.
+    list_of({"h1", "b4", "h8", "a6"}, l);  // attacks b8
+    EXPECT_TRUE(draw_knkp(l));
+    list_of({"h1", "a4", "h8", "b6"}, l);  // attacks a8 only (and c8, d7, d5, c4, a4)
+    EXPECT_FALSE(draw_knkp(l));
+
+    // Knight and pawn against king.
+    list_of({"h1", "h2", "a7", "b8"}, l);
+    EXPECT_TRUE(draw_knpk(l));
+    list_of({"h1", "h2", "a6", "b8"}, l);
+    EXPECT_FALSE(draw_knpk(l));
+
+    // Rook and pawn against rook: PK, R, P, OK, OR.
+    list_of({"b5", "a1", "b6", "b8", "f8"}, l);
+    EXPECT_TRUE(draw_krpkr(l));
+    list_of({"c5", "h1", "c6", "c8", "a8"}, l);
+    EXPECT_FALSE(draw_krpkr(l));
+    list_of({"c5", "h1", "c4", "c7", "a1"}, l);
+    EXPECT_TRUE(draw_krpkr(l));
+    list_of({"a5", "a8", "a7", "g7", "a2"}, l);  // far king, rook low
+    EXPECT_TRUE(draw_krpkr(l));
+    list_of({"b6", "a8", "a7", "g7", "a2"}, l);
+    EXPECT_FALSE(draw_krpkr(l));
+
+    // Bishop and pawn against bishop: same colours never; opposite ones on the path.
+    list_of({"h1", "c1", "b4", "h8", "e3"}, l);  // both dark
+    EXPECT_FALSE(draw_kbpkb(l));
+    list_of({"h1", "d1", "b4", "h8", "c5"}, l);  // c5 guards b6
+    EXPECT_TRUE(draw_kbpkb(l));
+    list_of({"h1", "d1", "b4", "c7", "d8"}, l);  // d8-b6 blocked by its own king
+    EXPECT_FALSE(draw_kbpkb(l));
+    list_of({"h1", "d1", "b4", "h8", "d8"}, l);
+    EXPECT_TRUE(draw_kbpkb(l));
+}
+
+TEST(Recog, EndgameRules) {
+    reset_eval_options();
+    int scale[2];
+    // Pawns on the a-file with the wrong bishop and the king in the corner.
+    rules_of("1k6/8/8/P7/P7/8/8/2B1K3 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 0);
+    // The right bishop keeps its chances.
+    rules_of("1k6/8/8/P7/P7/8/8/3BK3 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 16);
+    // A black pawn on the b-file ahead of the rearmost pawn clears the front.
+    rules_of("1k6/8/1p6/P7/P7/8/8/2B1K3 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 16);
+    // Pawns and one bishop, the enemy king in front on the pawn's file on the
+    // other colour than the bishop: 1.
+    rules_of("3k4/8/8/3P4/8/8/8/3BKn2 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 1);
+    // ... a bishop of the king's square colour keeps the material factor.
+    rules_of("3k4/8/8/3P4/8/8/8/2B1Kn2 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 4);
+    // Knight and pawn, the enemy king in front, the pawn on rank 6 or lower.
+    rules_of("3k4/8/3P4/8/8/8/8/2N1Kb2 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 1);
+    rules_of("8/3P3k/8/8/8/8/8/2N1Kb2 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 4);
+
+    // Rook and pawn against rook, defender on the promotion square, its rook
+    // to the right: both factors 1.
+    rules_of("1k3r2/8/1P6/1K6/8/8/8/R7 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 1);
+    EXPECT_EQ(scale[BLACK], 1);
+    // Normalised from black with a pawn on the g-file: the same rule.
+    rules_of("r7/8/8/6k1/6p1/8/2R5/6K1 b - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 1);
+    EXPECT_EQ(scale[BLACK], 1);
+    rules_of("5r2/8/1P6/1K6/8/8/3k4/R7 w - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 16);
+    // Queen against a pawn on a7 with the king beside it and the queen side far.
+    rules_of("8/PK6/8/8/8/8/8/6qk b - - 0 1", scale);
+    EXPECT_EQ(scale[WHITE], 1);
+    EXPECT_EQ(scale[BLACK], 1);
+}
+
+TEST(Recog, Patterns) {
+    test_engine_init();
+    const struct {
+        const char* fen;
+        int opening, endgame;
+    } cases[] = {
+        {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
+        {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", -100, -100},
+        {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", 100, 100},
+        {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, -50},
+        {"4k3/8/8/8/6P1/7b/8/4K3 w - - 0 1", 50, 50},
+        // Start position: nothing.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
+        // The c1 bishop behind d2 with d3 taken, and the king shutting in the h1 rook.
+        {"4k3/8/8/8/8/3N4/3P4/2B2K1R w - - 0 1", -100, 0},
+        // Black's mirror images.
+        {"2b2k1r/3p4/3n4/8/8/8/8/4K3 w - - 0 1", 100, 0},
+        // Each line once: both alternatives present still count 100.
+        {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board = board_of(c.fen);
+        int opening = 0, endgame = 0;
+        eval_patterns(&board, opening, endgame);
+        EXPECT_EQ(opening, c.opening);
+        EXPECT_EQ(endgame, c.endgame);
+    }
+}
