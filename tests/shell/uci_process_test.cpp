@@ -90,7 +90,7 @@ TEST(UciProcess, IgnoresWhatMatchesNoCommand) {
     const Case cases[] = {
         {"trailing blank", "isready \nisready\n", {"readyok"}},
         {"unknown lines", "hello\n\nISREADY\nUci\n  isready\nisready\n", {"readyok"}},
-        {"commands without their argument", "go\nposition\nsetoption\ndebug\ngo \nisready\n", {"readyok"}},
+        {"commands without their argument", "go\nposition\nsetoption\ndebug\nisready\n", {"readyok"}},
         {"idle stop and ponderhit", "stop\nponderhit\nisready\nstop\nponderhit\n", {"readyok"}},
         {"debug and ucinewgame", "debug on\nucinewgame\nisready\nucinewgame\n", {"readyok"}},
         {"quit ends at once", "isready\nquit\nisready\n", {"readyok"}},
@@ -124,8 +124,9 @@ TEST(UciProcess, AcceptsAMoveListLongerThanTheKeyHistory) {
     EXPECT_EQ(err, "");
 }
 
-// A FEN the board cannot take ends the program with status 1 and a message.
-TEST(UciProcess, EndsOnABadPosition) {
+// A FEN the board cannot take, or a "go" keyword without its number, ends the
+// program with status 1 and a message.
+TEST(UciProcess, EndsOnABadPositionOrAMissingGoArgument) {
     struct Case {
         const char* input;
         const char* message;
@@ -137,6 +138,8 @@ TEST(UciProcess, EndsOnABadPosition) {
         {"position fen moves e2e4\n", "board_from_fen(): bad FEN (pos=0)\n"},
         {"position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n", "board_init_list(): illegal position\n"},
         {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\n", "board_init_list(): illegal position\n"},
+        {"go depth\n", "parse_go(): missing argument\n"},
+        {"position startpos\ngo wtime 1000 btime\n", "parse_go(): missing argument\n"},
     };
     for (const Case& c : cases) {
         int status = -1;

@@ -1,0 +1,51 @@
+// The clock rule of the go command and the mate distances of the reports.
+
+#include <gtest/gtest.h>
+
+#include "shell/go.h"
+#include "shell/report.h"
+
+TEST(GoClock, TimeTable) {
+    struct Case {
+        double own_time;
+        int moves_to_go;  // already cut to 1..30
+        double increment;
+        bool ponder;
+        double normal_time;
+        double max_time;
+    };
+    const Case cases[] = {
+        {60, 30, 0, false, 1.8667, 28},     {60, 30, 0, true, 2.3333, 28},  {10, 5, 0, false, 1.7, 4.25},
+        {60, 30, 1, false, 2.8333, 42.5},   {300, 30, 2, false, 11.4, 171}, {5, 30, 3, false, 3.025, 3.75},
+        {1, 30, 0, false, 0, 0},
+        // Less than the reserve: nothing to spend.
+        {0.5, 30, 5, false, 0, 0},
+        // One move to go: everything but the reserve, and the maximum too.
+        {10, 1, 2, false, 8.5, 8.5},
+    };
+    for (const Case& c : cases) {
+        double normal = -1, maximum = -1;
+        go_clock_times(c.own_time, c.increment, c.moves_to_go, c.ponder, &normal, &maximum);
+        EXPECT_NEAR(normal, c.normal_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
+        EXPECT_NEAR(maximum, c.max_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
+        EXPECT_LE(normal, maximum);
+    }
+}
+
+TEST(GoClock, ReadInt64) {
+    EXPECT_EQ(read_int64("1000"), 1000);
+    EXPECT_EQ(read_int64("-9223372036854775807"), -9223372036854775807LL);
+    EXPECT_EQ(read_int64("12abc"), 12);
+    EXPECT_EQ(read_int64("abc"), 0);
+}
+
+TEST(Report, ValueToMate) {
+    struct Case {
+        int value;
+        int mate;
+    };
+    const Case cases[] = {{29999, 1}, {29998, 1},  {29997, 2},   {29995, 3},   {29745, 128}, {-29998, -1},
+                          {-29997, -1}, {-29996, -2}, {-29745, -127}, {-30000, 0}, {29744, 0},   {-29744, 0},
+                          {0, 0},       {150, 0}};
+    for (const Case& c : cases) EXPECT_EQ(value_to_mate(c.value), c.mate) << c.value;
+}
