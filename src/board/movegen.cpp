@@ -93,7 +93,7 @@ inline bool evasion_may_move(const EvasionGen* gen, Square sq) {
 }
 
 // Every piece except the king that reaches q in one move.
-bool evasion_pieces_to(EvasionGen* gen, Square q) {
+bool movegen_pieces_to(EvasionGen* gen, Square q) {
     const Board* board = gen->board;
     for (const int* p = board->piece_list[gen->me] + 1; *p != NO_SQUARE; p++) {
         Square sq = *p;
@@ -105,7 +105,7 @@ bool evasion_pieces_to(EvasionGen* gen, Square q) {
 }
 
 // A single or double pawn push onto the empty square q.
-bool evasion_pawn_pushes_to(EvasionGen* gen, Square q) {
+bool movegen_pawn_pushes_to(EvasionGen* gen, Square q) {
     const int* squares = gen->board->squares;
     int s = pawn_step[gen->me];
     Piece pawn = pawn_of_colour[gen->me];
@@ -286,14 +286,14 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     }
 
     // 4. Piece captures of the checker.
-    if (evasion_pieces_to(&gen, checker)) return true;
+    if (movegen_pieces_to(&gen, checker)) return true;
 
     // 5. Blocks on the squares between the king and a sliding checker.
     int line = attacks->checker_step[0];
     if (line == 0) return false;
     for (Square q = king + line; q != checker; q += line) {
-        if (evasion_pawn_pushes_to(&gen, q)) return true;
-        if (evasion_pieces_to(&gen, q)) return true;
+        if (movegen_pawn_pushes_to(&gen, q)) return true;
+        if (movegen_pieces_to(&gen, q)) return true;
     }
     return false;
 }
