@@ -1,0 +1,128 @@
+// Compares the search speed of UCI engines side by side: each engine in turn
+// searches the same middlegame positions for a fixed time, and the tool
+// reports total nodes / total time per engine.
+//
+//   nps_compare [-t MOVETIME_MS] "ENGINE [ARGS...]" ["ENGINE [ARGS...]" ...]
+//
+// for example
+//   nps_compare build/vorn "/usr/games/gnuchess --uci" /usr/games/glaurung
+//
+// Every engine is sent "setoption name Threads value 1" and
+// "setoption name OwnBook value false" (engines without such options ignore
+// them), then "ucinewgame" and one "position fen" + "go movetime" per
+// position. The node count of a search is the last "nodes" figure the engine
+// reported before its "bestmove"; the time is the wall-clock time from "go"
+// to "bestmove".
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+static const char* const positions[] = {
+    "r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPP1/R4RK1 w - - 0 10",
+    "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 0 11",
+    "r2q1rk1/1b1nbppp/p2ppn2/1p6/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 0 12",
+    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPPQ2PP/2KR3R w - - 0 13",
+    "2r2rk1/1bqnbppp/p2ppn2/1p6/3NPP2/1BN1B3/PPP1Q1PP/2KR3R w - - 0 14",
+};
+
+static std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The value after the word "nodes" in an info line, or -1.
+static long long nodes_of(const std::string& line) {
+    std::vector<std::string> words = split_words(line);
+    for (size_t i = 0; i + 1 < words.size(); i++)
+        if (words[i] == "nodes") return atoll(words[i + 1].c_str());
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    int movetime = 2000;
+    std::vector<std::string> engines;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
+            movetime = atoi(argv[++i]);
+        } else {
+            engines.push_back(argv[i]);
+        }
+    }
+    if (engines.empty() || movetime <= 0) {
+        fprintf(stderr, "usage: nps_compare [-t MOVETIME_MS] \"ENGINE [ARGS...]\" ...\n");
+        return 2;
+    }
+
+    const int answer_ms = movetime * 3 + 10000;
+    int failures = 0;
+    for (const std::string& spec : engines) {
+        std::vector<std::string> words = split_words(spec);
+        std::string program = words[0];
+        words.erase(words.begin());
+        engine_binary = program.c_str();
+
+        EngineProcess engine;
+        bool found = false;
+        if (!engine_start(&engine, words) || !engine_send(&engine, "uci")) {
+            fprintf(stderr, "%s: cannot start\n", spec.c_str());
+            failures++;
+            continue;
+        }
+        engine_read_until(&engine, "uciok", 10000, &found);
+        engine_send(&engine, "setoption name Threads value 1");
+        engine_send(&engine, "setoption name OwnBook value false");
+        engine_send(&engine, "ucinewgame");
+        engine_send(&engine, "isready");
+        engine_read_until(&engine, "readyok", 10000, &found);
+        if (!found) {
+            fprintf(stderr, "%s: no uciok/readyok\n", spec.c_str());
+            engine_stop(&engine);
+            failures++;
+            continue;
+        }
+
+        long long total_nodes = 0;
+        double total_seconds = 0;
+        for (const char* fen : positions) {
+            engine_send(&engine, std::string("position fen ") + fen);
+            engine_send(&engine, "isready");
+            engine_read_until(&engine, "readyok", 10000, &found);
+            auto start = std::chrono::steady_clock::now();
+            engine_send(&engine, "go movetime " + std::to_string(movetime));
+            std::vector<std::string> lines = engine_read_until(&engine, "bestmove", answer_ms, &found);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            long long nodes = -1;
+            for (const std::string& line : lines) {
+                long long n = nodes_of(line);
+                if (n >= 0) nodes = n;
+            }
+            if (!found || nodes < 0) {
+                fprintf(stderr, "%s: no bestmove or node count for %s\n", spec.c_str(), fen);
+                failures++;
+                break;
+            }
+            total_nodes += nodes;
+            total_seconds += seconds;
+        }
+        engine_send(&engine, "quit");
+        engine_wait(&engine, 5000);
+        engine_stop(&engine);
+        if (total_seconds > 0) {
+            printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", spec.c_str(), total_nodes, total_seconds,
+                   total_nodes / total_seconds);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
