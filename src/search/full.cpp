@@ -139,6 +139,7 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
 
     // 12. The move loop.
     UndoRecord undo;
+    bool history_pruned = false;
     Move m;
     while ((m = picker_next(&picker)) != NO_MOVE) {
         int new_depth = depth - 1 + extension_of(&node, m);
@@ -150,7 +151,10 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
             }
             continue;
         }
-        if (history_prunes(&node, new_depth, picker.history_ratio)) continue;
+        if (history_prunes(&node, new_depth, picker.history_ratio)) {
+            history_pruned = true;
+            continue;
+        }
         int reduction = history_reduction(&node, new_depth, picker.history_ratio);
         new_depth -= reduction;
 
@@ -182,9 +186,15 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
         if (node.node_kind == 1) node.node_kind = -1;
     }
 
-    // 13. No move searched and none pruned by futility: mate or stalemate,
-    // which depend on nothing a table entry could hold.
-    if (best == SCORE_NONE) return node.in_check ? height - SCORE_MATE : 0;
+    // 13. No move searched and none pruned by futility. When history pruning
+    // skipped every move the position is no stalemate: each skipped move was
+    // judged unable to reach alpha, so the node fails low at alpha. Otherwise
+    // it is mate or stalemate, which nothing in a table entry could improve on.
+    if (best == SCORE_NONE) {
+        if (!history_pruned) return node.in_check ? height - SCORE_MATE : 0;
+        best = node.alpha;
+        pv[0] = NO_MOVE;
+    }
 
     // 14. Ordering tables and the table entry.
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);

@@ -15,6 +15,9 @@
 #include "search/search.h"
 #include "search/settings.h"
 
+constexpr int PAWN_VALUE = 100;
+constexpr int PROMOTION_GAIN = 900;  // a queen for the pawn, as the delta estimate counts it
+
 bool fifty_move_draw(const Board* board) {
     if (board->halfmove_clock > 100) return true;
     // A mate given with the hundredth ply still counts.
@@ -235,16 +238,16 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
     UndoRecord undo;
     Move m;
     while ((m = qs_next(&moves, board)) != NO_MOVE) {
-        // Delta pruning: even winning the captured man outright cannot reach alpha.
-        if (search_settings.delta_pruning && !in_check && null_window && !move_gives_check(board, m) &&
-            !move_is_dangerous(m, board)) {
+        // Delta pruning: even winning the captured man outright cannot reach
+        // alpha. The estimate is cheap, so it is tested before the two move tests.
+        if (search_settings.delta_pruning && !in_check && null_window) {
             int estimate = futility_base;
             if (move_is_en_passant(m))
-                estimate += 100;
+                estimate += PAWN_VALUE;
             else
                 estimate += piece_value[board->squares[move_to(m)]];
-            if (move_is_promotion(m)) estimate += 900;
-            if (estimate <= alpha) {
+            if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
+            if (estimate <= alpha && !move_gives_check(board, m) && !move_is_dangerous(m, board)) {
                 if (estimate > best) {
                     best = estimate;
                     pv[0] = NO_MOVE;

@@ -3,8 +3,6 @@
 
 #include "search/settings.h"
 
-#include <cstdint>
-
 #include "search/picker.h"
 #include "search/tt.h"
 #include "shell/option.h"
@@ -20,25 +18,34 @@ static void read_switch(const char* name, const char* always, const char* never,
     *only = *on && !string_equal_nocase(value, always);
 }
 
+// A spin option cut to its declared range: "setoption" stores any text, and
+// values outside the range would turn reductions into extensions (a null move
+// searched deeper than the node never ends) or overflow the margins.
+static int read_spin(const char* name, int min, int max) {
+    int value = option_get_int(name);
+    if (value < min) return min;
+    if (value > max) return max;
+    return value;
+}
+
 static void settings_read_options() {
     SearchSettings* s = &search_settings;
     read_switch("NullMove Pruning", "Always", "Never", &s->null_move, &s->null_move_fail_high_only);
-    s->null_move_reduction = option_get_int("NullMove Reduction");
+    s->null_move_reduction = read_spin("NullMove Reduction", 1, 4);
     read_switch("Verification Search", "Always", "Never", &s->verification, &s->verification_endgame_only);
-    s->verification_reduction = option_get_int("Verification Reduction");
+    s->verification_reduction = read_spin("Verification Reduction", 1, 6);
     s->history_pruning = option_get_bool("History Pruning");
-    // A percentage in 1/16384 units, rounded; wide arithmetic keeps texts far
-    // outside the declared range from overflowing.
-    int64_t percent = option_get_int("History Threshold");
-    s->history_threshold = static_cast<int>((percent * 16384 + 50) / 100);
+    // A percentage in 1/16384 units, rounded down after adding half a percent.
+    int percent = read_spin("History Threshold", 0, 100);
+    s->history_threshold = (percent * HISTORY_RATIO_ONE + 50) / 100;
     s->history_pruning_extended = option_get_bool("Vorn Extended History Pruning");
     // "Vorn History Threshold" has no effect on the search.
     s->futility_pruning = option_get_bool("Futility Pruning");
-    s->futility_margin = option_get_int("Futility Margin");
-    s->futility_margin_extended = option_get_int("Extended Futility Margin");
+    s->futility_margin = read_spin("Futility Margin", 0, 500);
+    s->futility_margin_extended = read_spin("Extended Futility Margin", 0, 900);
     s->delta_pruning = option_get_bool("Delta Pruning");
-    s->delta_margin = option_get_int("Delta Margin");
-    s->qs_check_plies = option_get_int("Quiescence Check Plies");
+    s->delta_margin = read_spin("Delta Margin", 0, 500);
+    s->qs_check_plies = read_spin("Quiescence Check Plies", 0, 2);
     qs_check_limit = 1 - s->qs_check_plies;
 }
 

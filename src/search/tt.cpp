@@ -15,6 +15,7 @@ TransTable trans_table;
 constexpr int RUN_LENGTH = 4;
 constexpr int DEPTH_NONE = -128;
 constexpr int LINE_DEPTH = -127;  // depth of a principal variation written back
+constexpr int DEPTH_MAX = 127;
 constexpr int HASH_DEFAULT_MB = 16;
 constexpr int HASH_MIN_MB = 4;
 constexpr int HASH_MAX_MB = 1024;
@@ -91,6 +92,8 @@ void tt_set_generation(int generation) {
 void tt_new_search() { tt_set_generation((trans_table.generation + 1) % 16); }
 
 bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound) {
+    // Before the first allocation there is nothing to find.
+    if (trans_table.entries == nullptr) return false;
     TransEntry* entry = run_of(key);
     uint32_t verify = verify_of(key);
     for (int i = 0; i < RUN_LENGTH; i++, entry++) {
@@ -143,6 +146,10 @@ static void entry_replace(TransEntry* entry, uint32_t verify, int move, int dept
 }
 
 void tt_store(uint64_t key, int move, int depth, int lower, int upper) {
+    if (trans_table.entries == nullptr) return;
+    // Depths are kept in 8 bits, with -128 meaning "none".
+    if (depth > DEPTH_MAX) depth = DEPTH_MAX;
+    if (depth < LINE_DEPTH) depth = LINE_DEPTH;
     TransEntry* run = run_of(key);
     uint32_t verify = verify_of(key);
 
@@ -177,6 +184,12 @@ void tt_store_line(const Move* line, Board* board) {
     board_unmake_move(board, &undo, move);
     // Written from the last position back, each position receiving only its move.
     tt_store(board->position_key, move, LINE_DEPTH, -SCORE_MATE, SCORE_MATE);
+}
+
+int tt_hashfull() {
+    if (trans_table.entry_count == 0) return 0;
+    double permille = static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
+    return static_cast<int>(permille + 0.5);
 }
 
 int score_to_tt(int value, int height) {

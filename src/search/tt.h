@@ -52,6 +52,8 @@ void tt_store(uint64_t key, int move, int depth, int lower, int upper);
 // Writes the moves of a line ending in NO_MOVE or NULL_MOVE into the positions
 // they are played from, at depth -127; the board is left as it was.
 void tt_store_line(const Move* line, Board* board);
+// Slots claimed by stores in the current generation, per mille of all slots, rounded.
+int tt_hashfull();
 // Mate scores are kept relative to the node in the table, relative to the root in the search.
 int score_to_tt(int value, int height);
 int score_from_tt(int value, int height);

@@ -1,0 +1,320 @@
+// Move picker and ordering: the order of the stages, the validity tests for
+// table moves and killers, evasion order, the history tables and the sort.
+
+#include "search/picker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "board/tables.h"
+#include "search_fixture.h"
+
+namespace search_test {
+namespace {
+
+// White to move: Nxe4 wins a knight, Nxd5 and Qxd5 lose material to exd5.
+constexpr const char* FIXTURE = "4k3/8/4p3/3p4/4n3/2N5/P2Q4/4K3 w - - 0 1";
+
+struct Served {
+    std::vector<std::string> moves;
+    std::vector<int> ratios;
+};
+
+Served serve_all(Board& board, int height, int trans_move) {
+    AttackSet attacks;
+    board_find_checkers(&board, &attacks);
+    MovePicker picker;
+    picker_init(&picker, &board, &attacks, height, trans_move);
+    Served served;
+    for (Move m = picker_next(&picker); m != NO_MOVE; m = picker_next(&picker)) {
+        served.moves.push_back(move_text(m));
+        served.ratios.push_back(picker.history_ratio);
+        if (served.moves.size() > 300) break;
+    }
+    // Exhausted for good.
+    EXPECT_EQ(picker_next(&picker), NO_MOVE);
+    return served;
+}
+
+std::vector<std::string> legal_texts(const Board& board) {
+    MoveList list;
+    movegen_legal(&board, &list);
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.size; i++) texts.push_back(move_text(list.move[i]));
+    return texts;
+}
+
+Move raw_move(const char* from, const char* to, int special = 0) {
+    return static_cast<Move>(move_make(square_from_string(from), square_from_string(to)) | special);
+}
+
+class PickerTest : public SearchTest {};
+
+TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptures) {
+    Board board = board_of(FIXTURE);
+    const int height = 3;
+    Move trans = find_move(board, "a2a3");
+    killers[height][0] = find_move(board, "d2h6");
+    killers[height][1] = trans;                        // already served as the table move
+    killers[height - 2][0] = find_move(board, "e1f1");
+    killers[height - 2][1] = find_move(board, "c3e4");  // a capture here: served among the captures
+    history[history_index_of(&board, find_move(board, "d2d3"))] = 50;
+    history[history_index_of(&board, find_move(board, "c3a4"))] = 50;
+    history[history_index_of(&board, find_move(board, "e1e2"))] = 20;
+    int d3 = history_index_of(&board, find_move(board, "d2d3"));
+    history_hit[d3] = 3;
+    history_total[d3] = 4;
+
+    // The quiet stage in history order, generation order breaking ties.
+    MoveList quiet;
+    quiet.size = 0;
+    movegen_quiet(&board, &quiet);
+    for (int i = 0; i < quiet.size; i++)
+        quiet.value[i] = static_cast<int16_t>(history[history_index_of(&board, quiet.move[i])] - 24000);
+    movelist_sort(&quiet);
+    std::vector<std::string> legal = legal_texts(board);
+    std::vector<std::string> expected = {"a2a3", "c3e4", "d2h6", "e1f1"};
+    for (int i = 0; i < quiet.size; i++) {
+        std::string text = move_text(quiet.move[i]);
+        if (std::find(expected.begin(), expected.end(), text) != expected.end()) continue;
+        if (std::find(legal.begin(), legal.end(), text) == legal.end()) continue;  // Kf2 walks into the knight
+        expected.push_back(text);
+    }
+    expected.push_back("c3d5");
+    expected.push_back("d2d5");
+
+    Served served = serve_all(board, height, trans);
+    ASSERT_EQ(served.moves, expected);
+    ASSERT_EQ(expected[4], "d2d3");
+    ASSERT_EQ(expected[5], "c3a4");
+    ASSERT_EQ(expected[6], "e1e2");
+
+    // Each legal move exactly once.
+    std::vector<std::string> sorted_served = served.moves, sorted_legal = legal;
+    std::sort(sorted_served.begin(), sorted_served.end());
+    std::sort(sorted_legal.begin(), sorted_legal.end());
+    EXPECT_EQ(sorted_served, sorted_legal);
+
+    // History ratios: 16384 outside the quiet stage and for untried quiet moves.
+    for (size_t i = 0; i < served.moves.size(); i++) {
+        int expected_ratio = served.moves[i] == "d2d3" ? 3 * 16384 / 4 : 16384;
+        EXPECT_EQ(served.ratios[i], expected_ratio) << served.moves[i];
+    }
+}
+
+TEST_F(PickerTest, InvalidTableMovesAreSkippedSilently) {
+    Board board = board_of(FIXTURE);
+    struct Case {
+        const char* name;
+        Move move;
+    };
+    const Case cases[] = {
+        {"empty origin", raw_move("b1", "b3")},
+        {"enemy man", raw_move("e4", "c3")},
+        {"blocked path", raw_move("d2", "d6")},
+        {"own man on the destination", raw_move("d2", "c3")},
+        {"no such step", raw_move("c3", "c5")},
+        {"pawn capturing nothing", raw_move("a2", "b3")},
+        {"pawn pushing sideways", raw_move("a2", "b2")},
+        {"castling without the right", raw_move("e1", "g1", MOVE_CASTLE)},
+        {"promotion that is none", raw_move("a2", "a3", MOVE_PROMOTE_QUEEN)},
+        {"en passant without a target", raw_move("a2", "b3", MOVE_EN_PASSANT)},
+        {"king into the knight's reach", raw_move("e1", "f2")},
+    };
+    const size_t legal = legal_texts(board).size();
+    for (const Case& c : cases) {
+        Served served = serve_all(board, 3, c.move);
+        ASSERT_FALSE(served.moves.empty()) << c.name;
+        EXPECT_EQ(served.moves[0], "c3e4") << c.name;
+        EXPECT_EQ(served.moves.size(), legal) << c.name;
+    }
+}
+
+TEST_F(PickerTest, InvalidKillersAreSkipped) {
+    Board board = board_of(FIXTURE);
+    killers[4][0] = raw_move("d2", "d6");                  // blocked
+    killers[4][1] = raw_move("a2", "a3", MOVE_PROMOTE_QUEEN);  // special, not castling
+    killers[2][0] = raw_move("e1", "f2");                  // illegal
+    killers[2][1] = raw_move("a2", "a4");                  // fine
+    Served served = serve_all(board, 4, NO_MOVE);
+    ASSERT_GE(served.moves.size(), 2u);
+    EXPECT_EQ(served.moves[0], "c3e4");
+    EXPECT_EQ(served.moves[1], "a2a4");
+    EXPECT_EQ(served.moves.size(), legal_texts(board).size());
+}
+
+TEST_F(PickerTest, QuietMovesFollowHistoryThenGenerationOrder) {
+    Board board = board_of(START_FEN);
+    MoveList quiet;
+    quiet.size = 0;
+    movegen_quiet(&board, &quiet);
+    Served plain = serve_all(board, 0, NO_MOVE);
+    ASSERT_EQ(plain.moves.size(), static_cast<size_t>(quiet.size));
+    for (int i = 0; i < quiet.size; i++) EXPECT_EQ(plain.moves[i], move_text(quiet.move[i]));
+
+    history[history_index_of(&board, find_move(board, "g1f3"))] = 7;
+    history[history_index_of(&board, find_move(board, "e2e4"))] = 7;
+    history[history_index_of(&board, find_move(board, "b1c3"))] = 9;
+    Served ordered = serve_all(board, 0, NO_MOVE);
+    ASSERT_GE(ordered.moves.size(), 3u);
+    EXPECT_EQ(ordered.moves[0], "b1c3");
+    // Equal history: generation order decides.
+    int f3 = -1, e4 = -1;
+    for (int i = 0; i < quiet.size; i++) {
+        if (move_text(quiet.move[i]) == "g1f3") f3 = i;
+        if (move_text(quiet.move[i]) == "e2e4") e4 = i;
+    }
+    EXPECT_EQ(ordered.moves[1], f3 < e4 ? "g1f3" : "e2e4");
+    EXPECT_EQ(ordered.moves[2], f3 < e4 ? "e2e4" : "g1f3");
+}
+
+TEST_F(PickerTest, UnderPromotionsWaitForTheLosingCaptureStage) {
+    Board board = board_of("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Served served = serve_all(board, 1, NO_MOVE);
+    ASSERT_EQ(served.moves.size(), legal_texts(board).size());
+    size_t n = served.moves.size();
+    EXPECT_EQ(served.moves[0], "b7b8q");
+    EXPECT_EQ(served.moves[n - 3], "b7b8r");
+    EXPECT_EQ(served.moves[n - 2], "b7b8b");
+    EXPECT_EQ(served.moves[n - 1], "b7b8n");
+}
+
+TEST_F(PickerTest, EvasionsComeInOrderingValueOrder) {
+    // Re5 checks; Nxe5 wins the rook, Qxe5 loses the queen to fxe5.
+    Board board = board_of("4k3/8/5p2/Q3r3/8/3N4/8/4K3 w - - 0 1");
+    const int height = 5;
+    killers[height][0] = find_move(board, "e1d1");
+    history[history_index_of(&board, find_move(board, "e1d2"))] = 100;
+    Move trans = find_move(board, "e1f2");
+
+    EXPECT_EQ(move_order_value(trans, &board, height, trans), 32766);
+    EXPECT_EQ(move_order_value(find_move(board, "d3e5"), &board, height, trans), 4000 + 6 * 3 - 1 + 5);
+    EXPECT_EQ(move_order_value(find_move(board, "e1d1"), &board, height, trans), 4);
+    EXPECT_EQ(move_order_value(find_move(board, "e1d2"), &board, height, trans), 100 - 24000);
+    EXPECT_EQ(move_order_value(find_move(board, "a5e5"), &board, height, trans), -28000 + 6 * 3 - 4 + 5);
+
+    Served served = serve_all(board, height, trans);
+    const std::vector<std::string> expected = {"e1f2", "d3e5", "e1d1", "e1d2", "e1f1", "a5e5"};
+    EXPECT_EQ(served.moves, expected);
+    for (int ratio : served.ratios) EXPECT_EQ(ratio, 16384);
+}
+
+TEST_F(PickerTest, KillerValuesOfBothHeights) {
+    Board board = board_of(START_FEN);
+    Move a = find_move(board, "a2a3"), b = find_move(board, "b2b3"), c = find_move(board, "c2c3"),
+         d = find_move(board, "d2d3");
+    killers[6][0] = a;
+    killers[6][1] = b;
+    killers[4][0] = c;
+    killers[4][1] = d;
+    EXPECT_EQ(move_order_value(a, &board, 6, NO_MOVE), 4);
+    EXPECT_EQ(move_order_value(b, &board, 6, NO_MOVE), 2);
+    EXPECT_EQ(move_order_value(c, &board, 6, NO_MOVE), 3);
+    EXPECT_EQ(move_order_value(d, &board, 6, NO_MOVE), 1);
+    // At heights 0 to 2 there is no height - 2.
+    killers[2][0] = a;
+    killers[0][0] = c;
+    EXPECT_EQ(move_order_value(c, &board, 2, NO_MOVE), -24000);
+}
+
+TEST_F(PickerTest, HistoryHalvesEveryEntryWhenOneReaches16384) {
+    Board board = board_of(START_FEN);
+    Move e4 = find_move(board, "e2e4");
+    Move d4 = find_move(board, "d2d4");
+    int e4_index = history_index_of(&board, e4);
+    history[e4_index] = 16380;
+    history[100] = 1;
+    history[200] = 3;
+    history[300] = 16383;
+
+    history_record_best(&board, e4, 2, 7);  // 16380 + 4 = 16384
+    EXPECT_EQ(history[e4_index], 8192);
+    EXPECT_EQ(history[100], 1);
+    EXPECT_EQ(history[200], 2);
+    EXPECT_EQ(history[300], 8192);
+    EXPECT_EQ(history[400], 0);
+    EXPECT_EQ(killers[7][0], e4);
+    EXPECT_EQ(killers[7][1], NO_MOVE);
+
+    // The same move again leaves the killers; a new one pushes the first down.
+    history_record_best(&board, e4, 1, 7);
+    EXPECT_EQ(killers[7][1], NO_MOVE);
+    history_record_best(&board, d4, 1, 7);
+    EXPECT_EQ(killers[7][0], d4);
+    EXPECT_EQ(killers[7][1], e4);
+    EXPECT_EQ(history[e4_index], 8193);
+}
+
+TEST_F(PickerTest, QuietBestMovesOnlyTeachTheTables) {
+    Board board = board_of("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    Move capture = find_move(board, "e4d5");
+    history_record_best(&board, capture, 5, 3);
+    EXPECT_EQ(killers[3][0], NO_MOVE);
+    EXPECT_EQ(history[history_index_of(&board, capture)], 0);
+
+    Move earlier[2] = {find_move(board, "e1d1"), capture};
+    history_record_cutoff(&board, earlier, 2, capture);
+    EXPECT_EQ(history_hit[history_index_of(&board, capture)], 1);
+    EXPECT_EQ(history_total[history_index_of(&board, earlier[0])], 1);
+}
+
+TEST_F(PickerTest, CutoffStatisticsCountTriesAndHitsAndHalveTogether) {
+    Board board = board_of("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    Move best = find_move(board, "e1f2");
+    Move quiet = find_move(board, "e1d1");
+    Move capture = find_move(board, "e4d5");
+    int best_index = history_index_of(&board, best);
+    int quiet_index = history_index_of(&board, quiet);
+    int capture_index = history_index_of(&board, capture);
+
+    Move earlier[2] = {quiet, capture};
+    history_record_cutoff(&board, earlier, 2, best);
+    EXPECT_EQ(history_total[quiet_index], 2);
+    EXPECT_EQ(history_hit[quiet_index], 1);
+    EXPECT_EQ(history_total[capture_index], 1);  // captures are not counted
+    EXPECT_EQ(history_hit[best_index], 2);
+    EXPECT_EQ(history_total[best_index], 2);
+
+    history_hit[best_index] = 1000;
+    history_total[best_index] = 16383;
+    history_total[quiet_index] = 16383;
+    history_hit[quiet_index] = 7;
+    history_record_cutoff(&board, earlier, 1, best);
+    EXPECT_EQ(history_total[quiet_index], 8192);
+    EXPECT_EQ(history_hit[quiet_index], 4);
+    EXPECT_EQ(history_hit[best_index], 501);
+    EXPECT_EQ(history_total[best_index], 8192);
+}
+
+TEST_F(PickerTest, OrderingResetClearsTablesAndBuildsTheStageProgramme) {
+    killers[10][0] = 1234;
+    history[5] = 77;
+    history_hit[5] = 9;
+    history_total[5] = 9;
+    ordering_reset();
+    EXPECT_EQ(killers[10][0], NO_MOVE);
+    EXPECT_EQ(history[5], 0);
+    EXPECT_EQ(history_hit[5], 1);
+    EXPECT_EQ(history_total[5], 1);
+    const int expected[16] = {1, 10, 2, 3, 5, 6, 4, 10, 7, 10, 8, 9, 10, 8, 10, 0};
+    for (int i = 0; i < 16; i++) EXPECT_EQ(stage_table[i], expected[i]) << i;
+    EXPECT_EQ(stage_table[255], 0);
+}
+
+TEST(MoveListSort, StableByDescendingValue) {
+    MoveList list;
+    const int16_t values[] = {3, 1, 3, 2, 1, -32000, 3};
+    list.size = 7;
+    for (int i = 0; i < list.size; i++) {
+        list.move[i] = static_cast<Move>(i + 1);
+        list.value[i] = values[i];
+    }
+    movelist_sort(&list);
+    const Move order[] = {1, 3, 7, 4, 2, 5, 6};
+    for (int i = 0; i < list.size; i++) EXPECT_EQ(list.move[i], order[i]) << i;
+    EXPECT_EQ(list.value[0], 3);
+    EXPECT_EQ(list.value[6], -32000);
+}
+
+}  // namespace
+}  // namespace search_test

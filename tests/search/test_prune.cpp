@@ -1,0 +1,255 @@
+// Extension, pruning and reduction rules, and the null move with its verification.
+
+#include "search/prune.h"
+
+#include "board/attack.h"
+#include "search_fixture.h"
+
+namespace search_test {
+namespace {
+
+class PruneTest : public SearchTest {
+protected:
+    static SearchNode node_of(Board* board, int depth, int kind, int alpha = -30000, int beta = 30000,
+                              int height = 1) {
+        SearchNode node;
+        node.board = board;
+        node.alpha = alpha;
+        node.beta = beta;
+        node.depth = depth;
+        node.height = height;
+        node.node_kind = kind;
+        node.in_check = board_in_check(board);
+        node.single_reply = false;
+        node.searched_count = 0;
+        node.futility_known = false;
+        node.futility_value = 0;
+        return node;
+    }
+};
+
+TEST_F(PruneTest, ExtensionsByMoveAndNodeKind) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* move;
+        int pv_extension, other_extension;
+    };
+    const Case cases[] = {
+        {"last piece captured", "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", 3, 0},
+        {"sizes 3 and 2", "4k3/8/8/8/8/2n5/3r4/4K1N1 w - - 0 1", "g1e2", 0, 0},  // no capture: nothing
+        {"sizes 3 and 2 capture", "4k3/8/8/8/8/8/3r4/2B1KN2 w - - 0 1", "e1d2", 1, 0},
+        {"pawn to the sixth rank", "4k3/8/8/2P5/8/8/8/4K3 w - - 0 1", "c5c6", 1, 0},
+        {"pawn to the seventh rank", "4k3/8/2P5/8/8/8/8/4K3 w - - 0 1", "c6c7", 1, 0},
+        {"quiet check", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 1, 1},
+        {"passed pawn", "4k3/8/8/8/8/8/P6p/4K3 w - - 0 1", "a2a3", 1, 0},
+        {"blocked pawn", "4k3/1p6/8/8/8/8/P7/4K3 w - - 0 1", "a2a3", 0, 0},
+        {"quiet move", "4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "e1d1", 0, 0},
+    };
+    search_info.depth = 1;
+    for (const Case& c : cases) {
+        Board board = board_of(c.fen);
+        Move m = find_move(board, c.move);
+        SearchNode pv = node_of(&board, 3, 0);
+        SearchNode other = node_of(&board, 3, 1);
+        EXPECT_EQ(extension_of(&pv, m), c.pv_extension) << c.name;
+        EXPECT_EQ(extension_of(&other, m), c.other_extension) << c.name;
+    }
+}
+
+TEST_F(PruneTest, RecaptureAndLateCaptureExtendOnlyOnThePrincipalVariation) {
+    Board board = board_of("4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1");
+    Move capture = find_move(board, "e3d5");
+    SearchNode pv = node_of(&board, 5, 0, -30000, 30000, 2);
+    SearchNode other = node_of(&board, 5, 1, -30000, 30000, 2);
+
+    search_info.depth = 7;  // 7 - 2 < 6: no late-capture extension
+    EXPECT_EQ(extension_of(&pv, capture), 0);
+    search_info.depth = 8;
+    EXPECT_EQ(extension_of(&pv, capture), 1);
+    EXPECT_EQ(extension_of(&other, capture), 0);
+
+    search_info.depth = 1;
+    board.recapture_square = square_from_string("d5");
+    EXPECT_EQ(extension_of(&pv, capture), 1);
+    EXPECT_EQ(extension_of(&other, capture), 0);
+
+    other.single_reply = true;
+    EXPECT_EQ(extension_of(&other, capture), 1);
+}
+
+TEST_F(PruneTest, FutilityPrunesQuietMovesThatCannotReachAlpha) {
+    Board board = board_of("4k3/8/8/3p4/8/8/1P4P1/4K3 w - - 0 1");
+    const int eval = eval_position(&board, -30000, 30000);
+    Move quiet = find_move(board, "e1d1");
+    struct Case {
+        const char* name;
+        int depth, kind, alpha, new_depth_drop;
+        const char* move;
+        bool pruned;
+    };
+    const Case cases[] = {
+        {"depth 1 at the margin", 1, 1, eval + 100, 1, "e1d1", true},
+        {"depth 1 above alpha", 1, 1, eval + 99, 1, "e1d1", false},
+        {"depth 2 extended margin", 2, 1, eval + 300, 1, "e1d1", true},
+        {"depth 2 above alpha", 2, 1, eval + 299, 1, "e1d1", false},
+        {"depth 3", 3, 1, eval + 5000, 1, "e1d1", false},
+        {"principal variation", 1, 0, eval + 5000, 1, "e1d1", false},
+        {"extended move", 1, 1, eval + 5000, 0, "e1d1", false},
+        {"pawn push", 1, 1, eval + 5000, 1, "b2b3", true},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(&board, c.depth, c.kind, c.alpha, c.alpha + 1);
+        Move m = find_move(board, c.move);
+        EXPECT_EQ(futility_prunes(&node, m, c.depth - c.new_depth_drop), c.pruned) << c.name;
+    }
+    (void)quiet;
+
+    set_option("Futility Pruning", "false");
+    SearchNode off = node_of(&board, 1, 1, eval + 5000, eval + 5001);
+    EXPECT_FALSE(futility_prunes(&off, quiet, 0));
+}
+
+TEST_F(PruneTest, FutilityNeverPrunesCapturesPromotionsOrPawnsReachingTheSeventh) {
+    Board board = board_of("4k3/8/1P6/3p4/4P3/8/8/4K3 w - - 0 1");
+    const char* moves[] = {"e4d5", "b6b7"};
+    for (const char* text : moves) {
+        SearchNode node = node_of(&board, 1, 1, 20000, 20001);
+        EXPECT_FALSE(futility_prunes(&node, find_move(board, text), 0)) << text;
+    }
+    Board in_check = board_of("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    SearchNode node = node_of(&in_check, 1, 1, 20000, 20001);
+    EXPECT_FALSE(futility_prunes(&node, find_move(in_check, "e1e2"), 0));
+}
+
+TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
+    Board board = board_of(START_FEN);
+    struct Case {
+        int depth, kind, ratio, searched;
+        bool extended;
+        bool pruned;
+        int reduction;
+    };
+    // Threshold 11469: prune below 3823 at depths 1-3 and below 2867 at depth 4.
+    const Case cases[] = {
+        {3, 1, 3000, 0, false, true, 0},   {4, 1, 3000, 0, false, false, 0}, {4, 1, 3000, 3, false, false, 1},
+        {4, 1, 3000, 2, false, false, 0},  {4, 1, 2866, 5, false, true, 1},  {1, 1, 3822, 0, false, true, 0},
+        {1, 1, 3823, 0, false, false, 0},  {3, 0, 10, 5, false, false, 0},   {3, 1, 10, 5, true, false, 0},
+        {5, 1, 3000, 0, false, false, 0},  {5, 1, 11468, 3, false, false, 1}, {5, 1, 11469, 3, false, false, 0},
+        {9, 1, 5000, 3, false, false, 1},  {3, -1, 16384, 9, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(&board, c.depth, c.kind);
+        node.searched_count = c.searched;
+        int new_depth = c.extended ? c.depth : c.depth - 1;
+        EXPECT_EQ(history_prunes(&node, new_depth, c.ratio), c.pruned) << c.depth << " " << c.ratio;
+        EXPECT_EQ(history_reduction(&node, new_depth, c.ratio), c.reduction) << c.depth << " " << c.ratio;
+    }
+
+    // The pruning does not depend on the switch; the reduction does.
+    set_option("History Pruning", "false");
+    SearchNode node = node_of(&board, 4, 1);
+    node.searched_count = 3;
+    EXPECT_TRUE(history_prunes(&node, 1, 2000));
+    EXPECT_EQ(history_reduction(&node, 3, 3000), 0);
+
+    // Two plies with the extended rule, deep enough and far enough below the threshold.
+    set_option("History Pruning", "true");
+    set_option("Vorn Extended History Pruning", "true");
+    SearchNode deep = node_of(&board, 8, 1);
+    deep.searched_count = 3;
+    EXPECT_EQ(history_reduction(&deep, 7, 5733), 2);
+    EXPECT_EQ(history_reduction(&deep, 7, 5734), 1);
+    deep.depth = 7;
+    EXPECT_EQ(history_reduction(&deep, 6, 100), 1);
+}
+
+TEST_F(PruneTest, NullMoveConditions) {
+    Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board pawns_only = board_of("4k3/8/8/8/8/8/P7/4K3 w - - 0 1");
+    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    struct Case {
+        const char* name;
+        Board* board;
+        int depth, kind, beta;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"plain", &board, 2, 1, 0, true},
+        {"depth 1", &board, 1, 1, 0, false},
+        {"principal variation", &board, 5, 0, 0, false},
+        {"only pawns", &pawns_only, 5, 1, 0, false},
+        {"in check", &in_check, 5, 1, 0, false},
+        {"beta at the mate bound", &board, 5, -1, 29744, true},
+        {"beta beyond the mate bound", &board, 5, -1, 29745, false},
+        {"beta below minus the bound", &board, 5, -1, -29745, false},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(c.board, c.depth, c.kind, c.beta - 1, c.beta);
+        EXPECT_EQ(null_move_allowed(&node), c.allowed) << c.name;
+    }
+
+    set_option("NullMove Pruning", "Never");
+    SearchNode never = node_of(&board, 5, 1, -1, 0);
+    EXPECT_FALSE(null_move_allowed(&never));
+
+    // "Fail High": the evaluation must reach beta, tested from depth R + 2 = 5 on.
+    set_option("NullMove Pruning", "Fail High");
+    const int eval = eval_position(&board, -30000, 30000);
+    const int depths[] = {2, 4, 5, 8};
+    for (int depth : depths) {
+        SearchNode high = node_of(&board, depth, 1, eval + 9, eval + 10);
+        EXPECT_EQ(null_move_allowed(&high), depth <= 4) << depth;
+        SearchNode low = node_of(&board, depth, 1, eval - 11, eval - 10);
+        EXPECT_TRUE(null_move_allowed(&low)) << depth;
+    }
+}
+
+TEST_F(PruneTest, VerificationDependsOnDepthAndTheEndgameSetting) {
+    // Each side far ahead of a window at -20000: every null move fails high.
+    Board four = board_of("4k3/pppp4/8/8/8/8/PPPP4/RRQ1K3 w - - 0 1");   // king, queen, two rooks
+    Board three = board_of("4k3/pppp4/8/8/8/8/PPPP4/R1Q1K3 w - - 0 1");  // king, queen, rook
+    struct Case {
+        const char* name;
+        const char* setting;
+        Board* board;
+        int depth;
+        NullOutcome outcome;
+    };
+    const Case cases[] = {
+        {"shallow: no verification", "Always", &four, 5, NULL_CUTOFF},
+        {"deep: verified", "Always", &four, 6, NULL_VERIFIED_CUTOFF},
+        {"endgame only, four pieces", "Endgame", &four, 6, NULL_CUTOFF},
+        {"endgame only, three pieces", "Endgame", &three, 6, NULL_VERIFIED_CUTOFF},
+        {"never", "Never", &three, 6, NULL_CUTOFF},
+    };
+    for (const Case& c : cases) {
+        set_option("Verification Search", c.setting);
+        tt_clear();
+        Board before = *c.board;
+        SearchNode node = node_of(c.board, c.depth, 1, -20001, -20000);
+        int score = 0;
+        Move best = NO_MOVE;
+        Move line[PV_SIZE];
+        EXPECT_EQ(null_move_search(&node, NO_MOVE, &score, &best, line), c.outcome) << c.name;
+        EXPECT_GE(score, -20000) << c.name;
+        EXPECT_LE(score, 29744) << c.name;
+        if (c.outcome == NULL_VERIFIED_CUTOFF) {
+            EXPECT_NE(best, NO_MOVE) << c.name;
+            EXPECT_EQ(line[0], best) << c.name;
+        }
+        EXPECT_TRUE(same_position_record(*c.board, before)) << c.name;
+    }
+}
+
+TEST_F(PruneTest, VerificationSearchOfAStalemateIsZero) {
+    Board board = board_of("7k/5Q2/6K1/8/8/8/P7/8 b - - 0 1");
+    Move line[PV_SIZE];
+    Move best = 1234;
+    EXPECT_EQ(verification_search(3, &board, -100, 100, 2, line, NO_MOVE, &best), 0);
+    EXPECT_EQ(best, NO_MOVE);
+    EXPECT_EQ(line[0], NO_MOVE);
+}
+
+}  // namespace
+}  // namespace search_test
