@@ -32,12 +32,38 @@ inline int outpost_bonus(int colour, Square sq) {
     return OUTPOST_WHITE[colour == WHITE ? index : index ^ 56];
 }
 
-// Empty squares along one ray, plus one when the ray ends on an enemy man.
-inline int ray_count(const Board* board, const int* mobility, Square from, int step) {
-    int count = 0;
-    Square sq = from + step;
-    for (; board->squares[sq] == EMPTY; sq += step) count++;
-    return count + mobility[board->squares[sq]];
+// The mailbox steps, as constants so that the loops below unroll into fixed
+// offsets (the same sets as the step lists of the board tables).
+constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+
+// The first square that is not empty along a ray from `at` (the man's own
+// entry in the board's square array).
+template <int Step>
+inline const int* ray_stop(const int* at) {
+    const int* p = at + Step;
+    while (*p == EMPTY) p += Step;
+    return p;
+}
+
+// Mobility of a slider: the empty squares along its rays, plus one for each
+// ray that ends on an enemy man. The empty squares come from the distance
+// between the two stops of each line: a line whose stops lie s steps apart
+// (s <= 9 on the board with its border) holds s - 2 empty squares, and s is
+// recovered from the distance in array entries without a division, as
+// 17s / 16, 16s / 16, (15s + 15) / 16 or s.
+template <int Step>
+inline int line_steps(const int* low, const int* high) {
+    int distance = static_cast<int>(high - low);
+    if (Step == 15) return (distance + 15) >> 4;
+    if (Step == 1) return distance;
+    return distance >> 4;
+}
+
+template <int Step>
+inline int line_mobility(const int* at, const int* mobility) {
+    const int* low = ray_stop<-Step>(at);
+    const int* high = ray_stop<Step>(at);
+    return line_steps<Step>(low, high) - 2 + mobility[*low] + mobility[*high];
 }
 
 struct SideSums {
@@ -45,71 +71,87 @@ struct SideSums {
     int endgame;
 };
 
-// The seventh-rank bonus applies while the enemy still has pawns to attack
-// there or its king is confined to its last rank.
-inline bool on_seventh(Square sq, int us, const PawnEntry* pawns, Square enemy_king) {
-    return relative_rank(sq, us) == 7 && (pawns->pawn_on_second[us ^ 1] || relative_rank(enemy_king, us) == 8);
+// The seventh-rank bonus (relative row 10) applies while the enemy still has pawns to attack
+// there or its king is confined to its last rank (relative row 11).
+template <int Us>
+inline bool on_seventh(Square sq, const PawnEntry* pawns, Square enemy_king) {
+    constexpr int FLIP = Us == WHITE ? 0 : 15;
+    return (square_row(sq) ^ FLIP) == 10 && (pawns->pawn_on_second[Us ^ 1] || (square_row(enemy_king) ^ FLIP) == 11);
 }
 
-void side_pieces(const Board* board, int us, const MaterialEntry* material, const PawnEntry* pawns,
-                 SideSums* sums) {
-    int them = us ^ 1;
-    const int* mobility = mobility_value[us];
-    Square enemy_king = board_king(board, them);
-    int own_pawn = pawn_of_colour[us];
-    int back = -pawn_step[us];
+template <int Us>
+void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, SideSums* sums) {
+    constexpr int Them = Us ^ 1;
+    constexpr int OWN_PAWN = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
+    constexpr int BACK = Us == WHITE ? -16 : 16;
+    const int* mobility = mobility_value[Us];
+    const int* squares = board->squares;
+    Square enemy_king = board_king(board, Them);
+    int opening = 0, endgame = 0;
 
-    for (const int* list = board->piece_list[us] + 1; *list != NO_SQUARE; list++) {
+    for (const int* list = board->piece_list[Us] + 1; *list != NO_SQUARE; list++) {
         Square sq = *list;
-        int kind = piece_kind[board->squares[sq]];
-        if (kind == KIND_KNIGHT) {
-            int m = 0;
-            for (const int* step = knight_steps; *step != 0; step++) m += mobility[board->squares[sq + *step]];
-            sums->opening += 4 * (m - 4);
-            sums->endgame += 4 * (m - 4);
-            // Outpost: once for each own pawn defending the square.
-            if (board->squares[sq + back - 1] == own_pawn) sums->opening += outpost_bonus(us, sq);
-            if (board->squares[sq + back + 1] == own_pawn) sums->opening += outpost_bonus(us, sq);
-        } else if (kind == KIND_BISHOP) {
-            int m = -6;
-            for (const int* step = bishop_steps; *step != 0; step++) m += ray_count(board, mobility, sq, *step);
-            sums->opening += 5 * m;
-            sums->endgame += 5 * m;
-        } else if (kind == KIND_ROOK) {
-            int m = -7;
-            for (const int* step = rook_steps; *step != 0; step++) m += ray_count(board, mobility, sq, *step);
-            sums->opening += 2 * m;
-            sums->endgame += 4 * m;
+        const int* at = squares + sq;
+        // Piece codes carry the kind in bits 4-6: knight 1, bishop 2, rook 4, queen 6.
+        switch (*at >> 4) {
+            case FLAG_KNIGHT >> 4: {
+                int m = 0;
+                for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
+                opening += 4 * (m - 4);
+                endgame += 4 * (m - 4);
+                // Outpost: once for each own pawn defending the square.
+                int defenders = (at[BACK - 1] == OWN_PAWN) + (at[BACK + 1] == OWN_PAWN);
+                if (defenders != 0) opening += defenders * outpost_bonus(Us, sq);
+                break;
+            }
+            case FLAG_DIAGONAL >> 4: {
+                int m = -6 + line_mobility<15>(at, mobility) + line_mobility<17>(at, mobility);
+                opening += 5 * m;
+                endgame += 5 * m;
+                break;
+            }
+            case FLAG_STRAIGHT >> 4: {
+                int m = -7 + line_mobility<1>(at, mobility) + line_mobility<16>(at, mobility);
+                opening += 2 * m;
+                endgame += 4 * m;
 
-            int file = square_file(sq);
-            int file_bonus = -10;
-            bool own_pawn_on_file = board->pawn_rows[us][file] != 0;
-            if (!own_pawn_on_file) {
-                file_bonus += 10;
-                if (board->pawn_rows[them][file] == 0) file_bonus += 10;
-            }
-            sums->opening += file_bonus;
-            sums->endgame += file_bonus;
+                int file = square_file(sq);
+                int file_bonus = -10;
+                bool own_pawn_on_file = board->pawn_rows[Us][file] != 0;
+                if (!own_pawn_on_file) {
+                    file_bonus += 10;
+                    if (board->pawn_rows[Them][file] == 0) file_bonus += 10;
+                }
+                opening += file_bonus;
+                endgame += file_bonus;
 
-            if (!own_pawn_on_file && (material->side_flags[them] & SIDE_KING_DANGER)) {
-                int king_file = square_file(enemy_king);
-                if (abs(file - king_file) <= 1) sums->opening += 10;
-                if (file == king_file) sums->opening += 10;
+                if (!own_pawn_on_file && (material->side_flags[Them] & SIDE_KING_DANGER)) {
+                    int king_file = square_file(enemy_king);
+                    if (abs(file - king_file) <= 1) opening += 10;
+                    if (file == king_file) opening += 10;
+                }
+                if (on_seventh<Us>(sq, pawns, enemy_king)) {
+                    opening += 20;
+                    endgame += 40;
+                }
+                break;
             }
-            if (on_seventh(sq, us, pawns, enemy_king)) {
-                sums->opening += 20;
-                sums->endgame += 40;
+            case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4: {
+                int d = abs(square_file(sq) - square_file(enemy_king)) + abs(square_row(sq) - square_row(enemy_king));
+                opening += 10 - d;
+                endgame += 10 - d;
+                if (on_seventh<Us>(sq, pawns, enemy_king)) {
+                    opening += 10;
+                    endgame += 20;
+                }
+                break;
             }
-        } else if (kind == KIND_QUEEN) {
-            int d = abs(square_file(sq) - square_file(enemy_king)) + abs(square_row(sq) - square_row(enemy_king));
-            sums->opening += 10 - d;
-            sums->endgame += 10 - d;
-            if (on_seventh(sq, us, pawns, enemy_king)) {
-                sums->opening += 10;
-                sums->endgame += 20;
-            }
+            default:
+                break;
         }
     }
+    sums->opening = opening;
+    sums->endgame = endgame;
 }
 
 }  // namespace
@@ -125,9 +167,9 @@ void mobility_init() {
 
 void eval_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int& opening,
                  int& endgame) {
-    SideSums sums[2] = {{0, 0}, {0, 0}};
-    side_pieces(board, WHITE, material, pawns, &sums[WHITE]);
-    side_pieces(board, BLACK, material, pawns, &sums[BLACK]);
+    SideSums sums[2];
+    side_pieces<WHITE>(board, material, pawns, &sums[WHITE]);
+    side_pieces<BLACK>(board, material, pawns, &sums[BLACK]);
     opening += (sums[WHITE].opening - sums[BLACK].opening) * activity_weight / 256;
     endgame += (sums[WHITE].endgame - sums[BLACK].endgame) * activity_weight / 256;
 }
