@@ -21,7 +21,11 @@ static inline void toggle_pawn_row(Board* board, int colour, Square sq) {
     board->pawn_rows[colour][square_file(sq)] ^= row_bit[square_row(sq) ^ row_flip[colour]];
 }
 
-void board_remove_man(Board* board, Piece piece, Square sq, bool update) {
+// The man operations are instantiated per update mode and inlined into make
+// and unmake: take-back restores sums and keys from the undo record, so it
+// never pays for the table look-ups.
+template <bool UPDATE>
+static inline void remove_man(Board* board, Piece piece, Square sq) {
     int index = piece_index[piece];
     int colour = index & 1;
     int* list = man_list(board, piece, colour);
@@ -32,15 +36,16 @@ void board_remove_man(Board* board, Piece piece, Square sq, bool update) {
     board->list_slot[sq] = -1;
     int last = --*size;
     for (int i = slot; i < last; i++) {
-        list[i] = list[i + 1];
-        board->list_slot[list[i]] = i;
+        Square moved = list[i + 1];
+        list[i] = moved;
+        board->list_slot[moved] = i;
     }
     list[last] = NO_SQUARE;
     if (piece_is_pawn(piece)) toggle_pawn_row(board, colour, sq);
     board->total_count--;
     int count = --board->count_by_index[index];
 
-    if (update) {
+    if (UPDATE) {
         const int16_t* pst = pst_table[index][square_index[sq]];
         board->pst_opening -= pst[0];
         board->pst_endgame -= pst[1];
@@ -51,7 +56,8 @@ void board_remove_man(Board* board, Piece piece, Square sq, bool update) {
     }
 }
 
-void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) {
+template <bool UPDATE>
+static inline void add_man(Board* board, Piece piece, Square sq, int slot) {
     int index = piece_index[piece];
     int colour = index & 1;
     int* list = man_list(board, piece, colour);
@@ -60,8 +66,9 @@ void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) 
     board->squares[sq] = piece;
     int last = (*size)++;
     for (int i = last; i > slot; i--) {
-        list[i] = list[i - 1];
-        board->list_slot[list[i]] = i;
+        Square moved = list[i - 1];
+        list[i] = moved;
+        board->list_slot[moved] = i;
     }
     list[slot] = sq;
     list[last + 1] = NO_SQUARE;
@@ -70,7 +77,7 @@ void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) 
     board->total_count++;
     int count = ++board->count_by_index[index];
 
-    if (update) {
+    if (UPDATE) {
         const int16_t* pst = pst_table[index][square_index[sq]];
         board->pst_opening += pst[0];
         board->pst_endgame += pst[1];
@@ -81,7 +88,8 @@ void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) 
     }
 }
 
-void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool update) {
+template <bool UPDATE>
+static inline void relocate_man(Board* board, Square from, Square to, Piece piece) {
     int index = piece_index[piece];
     int colour = index & 1;
     int* list = man_list(board, piece, colour);
@@ -97,7 +105,7 @@ void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool 
         toggle_pawn_row(board, colour, to);
     }
 
-    if (update) {
+    if (UPDATE) {
         const int16_t* pst_from = pst_table[index][square_index[from]];
         const int16_t* pst_to = pst_table[index][square_index[to]];
         board->pst_opening += pst_to[0] - pst_from[0];
@@ -106,6 +114,27 @@ void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool 
         board->position_key ^= key;
         if (piece_is_pawn(piece)) board->pawn_key ^= key;
     }
+}
+
+void board_remove_man(Board* board, Piece piece, Square sq, bool update) {
+    if (update)
+        remove_man<true>(board, piece, sq);
+    else
+        remove_man<false>(board, piece, sq);
+}
+
+void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) {
+    if (update)
+        add_man<true>(board, piece, sq, slot);
+    else
+        add_man<false>(board, piece, sq, slot);
+}
+
+void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool update) {
+    if (update)
+        relocate_man<true>(board, from, to, piece);
+    else
+        relocate_man<false>(board, from, to, piece);
 }
 
 // The rook's squares of a castling move, by the king's destination.
@@ -172,27 +201,27 @@ void board_make_move(Board* board, UndoRecord* undo, Move move) {
         undo->capture_square = capture_square;
         undo->capture_piece = captured;
         undo->capture_slot = board->list_slot[capture_square];
-        board_remove_man(board, captured, capture_square, true);
+        remove_man<true>(board, captured, capture_square);
         board->halfmove_clock = 0;
         board->recapture_square = to;
     }
 
     if (special == MOVE_PROMOTION) {
         undo->pawn_slot = board->list_slot[from];
-        board_remove_man(board, piece, from, true);
+        remove_man<true>(board, piece, from);
         // After every man of its own or a higher kind, before the lower kinds.
         Piece promoted = move_promote(move);
         const int* list = board->piece_list[mover];
         int slot = board->piece_list_size[mover];
         while (slot > 0 && promoted > squares[list[slot - 1]]) slot--;
-        board_add_man(board, promoted, to, slot, true);
+        add_man<true>(board, promoted, to, slot);
         board->recapture_square = to;
     } else {
-        board_relocate_man(board, from, to, piece, true);
+        relocate_man<true>(board, from, to, piece);
         if (special == MOVE_CASTLE) {
             Square rook_from, rook_to;
             castling_rook(to, &rook_from, &rook_to);
-            board_relocate_man(board, rook_from, rook_to, squares[rook_from], true);
+            relocate_man<true>(board, rook_from, rook_to, squares[rook_from]);
         }
     }
 }
@@ -206,15 +235,15 @@ void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     if (special == MOVE_CASTLE) {
         Square rook_from, rook_to;
         castling_rook(to, &rook_from, &rook_to);
-        board_relocate_man(board, rook_to, rook_from, board->squares[rook_to], false);
+        relocate_man<false>(board, rook_to, rook_from, board->squares[rook_to]);
     }
     if (special == MOVE_PROMOTION) {
-        board_remove_man(board, piece, to, false);
-        board_add_man(board, pawn_of_colour[undo->side_to_move], from, undo->pawn_slot, false);
+        remove_man<false>(board, piece, to);
+        add_man<false>(board, pawn_of_colour[undo->side_to_move], from, undo->pawn_slot);
     } else {
-        board_relocate_man(board, to, from, piece, false);
+        relocate_man<false>(board, to, from, piece);
     }
-    if (undo->captured) board_add_man(board, undo->capture_piece, undo->capture_square, undo->capture_slot, false);
+    if (undo->captured) add_man<false>(board, undo->capture_piece, undo->capture_square, undo->capture_slot);
 
     board->key_history_size--;
     board->side_to_move = undo->side_to_move;
