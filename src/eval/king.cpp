@@ -4,6 +4,8 @@
 
 #include "eval/king.h"
 
+#include <cstdint>
+
 #include "board/attack.h"
 #include "board/tables.h"
 #include "eval/eval.h"
@@ -11,6 +13,62 @@
 
 int king_attack_weight[256];
 const int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+
+namespace {
+
+constexpr int FILE_A = 4, FILE_B = 5, FILE_G = 10, FILE_H = 11;
+
+// shelter_table[row][rows]: the shelter penalty of one file whose own pawns
+// (seen from their side) are `rows`, counting pawns from relative row `row`
+// upward: 36 - (8 - rank)^2 for the lowest of them, 36 with none.
+int8_t shelter_table[16][256];
+// storm_table[rows]: the storm penalty of one file whose enemy pawns (seen
+// from the enemy's side) are `rows`: 60, 30 or 10 for a most advanced pawn on
+// our third, fourth or fifth rank, else 0 (also for a file without pawns).
+int8_t storm_table[256];
+
+// How an enemy piece reaches the squares next to a king, by piece kind and
+// square difference king - piece: for a
+// knight up to two jumps, for a slider up to two rays, each given by its step
+// and the number of squares that must be empty before the ray comes within
+// distance 2 of the king.
+// The table is indexed by piece code >> 4 (knight 1, bishop 2, rook 4,
+// queen 6) so that no kind lookup is needed; the other rows stay empty.
+struct KingReach {
+    int8_t count;
+    int8_t gap[2];
+    int8_t unused;
+    int16_t step[2];
+};
+static_assert(sizeof(KingReach) == 8, "KingReach layout");
+KingReach king_reach[8][239];
+
+void king_reach_init() {
+    constexpr int KIND_ROW[4] = {FLAG_KNIGHT >> 4, FLAG_DIAGONAL >> 4, FLAG_STRAIGHT >> 4,
+                                 (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4};
+    for (int kind = 0; kind < 4; kind++) {
+        for (int d = -119; d <= 119; d++) {
+            KingReach& reach = king_reach[KIND_ROW[kind]][d + 119];
+            reach = KingReach{0, {0, 0}, 0, {0, 0}};
+            for (const int* displacement = king_approach(kind, d); *displacement != 0; displacement++) {
+                int i = reach.count++;
+                if (kind == 0) {
+                    reach.step[i] = static_cast<int16_t>(*displacement);
+                    continue;
+                }
+                // The walk from the piece stops at the first square within
+                // distance 2 of the king; every square before it must be empty.
+                int step = delta_line_step(*displacement);
+                int gap = 0;
+                for (int offset = step; square_distance_table[d - offset + 119] > 2; offset += step) gap++;
+                reach.step[i] = static_cast<int16_t>(step);
+                reach.gap[i] = static_cast<int8_t>(gap);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void king_attack_init() {
     for (int code = 0; code < 256; code++) king_attack_weight[code] = 0;
@@ -20,17 +78,47 @@ void king_attack_init() {
         king_attack_weight[WHITE_ROOK + colour] = 2;
         king_attack_weight[WHITE_QUEEN + colour] = 4;
     }
+    for (int row = 0; row < 16; row++) {
+        for (int rows = 0; rows < 256; rows++) {
+            int rank = rowset_lowest[rows & rows_from[row]] - 3;
+            shelter_table[row][rows] = static_cast<int8_t>(36 - (8 - rank) * (8 - rank));
+        }
+    }
+    for (int rows = 0; rows < 256; rows++) {
+        // The enemy's most advanced pawn on the file, as a rank counted from our side.
+        int rank = 12 - rowset_highest[rows];
+        storm_table[rows] = static_cast<int8_t>(rank == 3 ? 60 : rank == 4 ? 30 : rank == 5 ? 10 : 0);
+    }
+    king_reach_init();
 }
 
 namespace {
 
-constexpr int FILE_A = 4, FILE_B = 5, FILE_G = 10, FILE_H = 11;
-
 // Penalty for the shelter of one file: our lowest pawn at relative row `row`
 // or above, 36 - (8 - rank)^2; no such pawn counts as rank 8 (36).
 inline int shelter_penalty(const Board* board, int colour, int file, int row) {
-    int rank = rowset_lowest[board->pawn_rows[colour][file] & rows_from[row]] - 3;
-    return 36 - (8 - rank) * (8 - rank);
+    return shelter_table[row][board->pawn_rows[colour][file]];
+}
+
+inline int storm_penalty(const Board* board, int file, int colour) {
+    return storm_table[board->pawn_rows[colour ^ 1][file]];
+}
+
+// king_shelter_value for the evaluation. The storm terms need no test for
+// the edge files: the columns beside the a- and h-files never hold pawns.
+inline int shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter, int file) {
+    if (king_safety_variant) {
+        int enemy_material = material->piece_material[colour ^ 1];
+        if (shelter > 22 && enemy_material > king_safety_margin) {
+            // The margin is stored unchecked; one below 100 would divide by zero.
+            int divisor = king_safety_margin / 100;
+            if (divisor < 1) divisor = 1;
+            shelter = shelter * (enemy_material / divisor) / 100;
+        }
+    }
+    if (shelter == 0) shelter = 11;
+    return shelter + storm_penalty(board, file - 1, colour) + storm_penalty(board, file, colour) +
+           storm_penalty(board, file + 1, colour);
 }
 
 // Shelter and storms for a king on central file `file`, counting own pawns from
@@ -39,7 +127,7 @@ int shelter_and_storm(const Board* board, const MaterialEntry* material, int col
     int shelter = 2 * shelter_penalty(board, colour, file, row);
     if (file != FILE_A) shelter += shelter_penalty(board, colour, file - 1, row);
     if (file != FILE_H) shelter += shelter_penalty(board, colour, file + 1, row);
-    return king_shelter_value(board, material, colour, shelter, file);
+    return shelter_value(board, material, colour, shelter, file);
 }
 
 inline bool pawn_on(const Board* board, int colour, Square sq) { return board->squares[sq] == pawn_of_colour[colour]; }
@@ -81,19 +169,24 @@ int shelter_part(const Board* board, const MaterialEntry* material, int colour) 
 // Whether an enemy piece on `from` can reach the king's surroundings: a knight
 // by a listed jump that stays on the board, a slider along a listed ray that
 // comes within distance 2 of the king before or at its first blocker.
-bool reaches_king(const Board* board, Square from, int code, Square king) {
-    const int* displacement = king_approach(approach_kind[code], king - from);
+inline bool reaches_king(const Board* board, Square from, int code, Square king) {
+    const KingReach& reach = king_reach[code >> 4][king - from + 119];
+    if (reach.count == 0) return false;
+    const int* at = board->squares + from;
     if (code & FLAG_KNIGHT) {
-        for (; *displacement != 0; displacement++)
-            if (board->squares[from + *displacement] != BORDER) return true;
+        for (int i = 0; i < reach.count; i++)
+            if (at[reach.step[i]] != BORDER) return true;
         return false;
     }
-    for (; *displacement != 0; displacement++) {
-        int step = delta_line_step(*displacement);
-        for (Square sq = from + step;; sq += step) {
-            if (square_distance(sq, king) <= 2) return true;
-            if (board->squares[sq] != EMPTY) break;
+    for (int i = 0; i < reach.count; i++) {
+        int step = reach.step[i];
+        const int* p = at + step;
+        int gap = reach.gap[i];
+        while (gap != 0 && *p == EMPTY) {
+            p += step;
+            gap--;
         }
+        if (gap == 0) return true;
     }
     return false;
 }
@@ -113,28 +206,10 @@ int attack_part(const Board* board, int colour) {
 
 }  // namespace
 
-int king_storm_value(const Board* board, int file, int colour) {
-    // The enemy's most advanced pawn on the file, as a rank counted from our side.
-    int rank = 12 - rowset_highest[board->pawn_rows[colour ^ 1][file]];
-    if (rank == 3) return 60;
-    if (rank == 4) return 30;
-    if (rank == 5) return 10;
-    return 0;
-}
+int king_storm_value(const Board* board, int file, int colour) { return storm_penalty(board, file, colour); }
 
 int king_shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter, int file) {
-    int enemy_material = material->piece_material[colour ^ 1];
-    if (king_safety_variant && shelter > 22 && enemy_material > king_safety_margin) {
-        // The margin is stored unchecked; one below 100 would divide by zero.
-        int divisor = king_safety_margin / 100;
-        if (divisor < 1) divisor = 1;
-        shelter = shelter * (enemy_material / divisor) / 100;
-    }
-    if (shelter == 0) shelter = 11;
-    int value = shelter + king_storm_value(board, file, colour);
-    if (file != FILE_A) value += king_storm_value(board, file - 1, colour);
-    if (file != FILE_H) value += king_storm_value(board, file + 1, colour);
-    return value;
+    return shelter_value(board, material, colour, shelter, file);
 }
 
 void eval_king(const Board* board, const MaterialEntry* material, int& opening) {
