@@ -24,27 +24,83 @@ constexpr int ROW_SECOND = 5;   // a pawn's starting rank, seen from its own sid
 constexpr int ROW_FOURTH = 7;   // where a double push lands
 constexpr int ROW_SEVENTH = 10; // the rank before promotion
 
+// Appends moves through a local cursor: the board's squares are ints like the
+// list's size, so writing through list->size would force a reload after every
+// store.
+struct MoveWriter {
+    Move* out;
+    int origin;
+    inline void add(Square to) { *out++ = static_cast<Move>(origin | square_index[to]); }
+};
+
+// One ray or one jump with its step known at compile time.
+template <bool QUIETS, bool CAPTURES, int STEP>
+inline void movegen_ray(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+    Square to = from + STEP;
+    for (; squares[to] == EMPTY; to += STEP)
+        if (QUIETS) writer->add(to);
+    if (CAPTURES && (squares[to] & opp_bit)) writer->add(to);
+}
+
+template <bool QUIETS, bool CAPTURES, int STEP>
+inline void movegen_jump(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+    Square to = from + STEP;
+    if (QUIETS && squares[to] == EMPTY) writer->add(to);
+    if (CAPTURES && (squares[to] & opp_bit)) writer->add(to);
+}
+
+template <bool QUIETS, bool CAPTURES, int... STEPS>
+inline void movegen_rays(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+    (movegen_ray<QUIETS, CAPTURES, STEPS>(squares, writer, from, opp_bit), ...);
+}
+
+template <bool QUIETS, bool CAPTURES, int... STEPS>
+inline void movegen_jumps(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+    (movegen_jump<QUIETS, CAPTURES, STEPS>(squares, writer, from, opp_bit), ...);
+}
+
 // Knights and kings: one step each. Sliders: every square of every ray.
-// Captures are added when the target holds a man of opp_bit's colour.
+// Captures are added when the target holds a man of opp_bit's colour. The
+// steps are those of the step lists in tables.cpp, in the same order, spelt
+// out as constants so that every ray and jump is unrolled.
 template <bool QUIETS, bool CAPTURES>
-void movegen_piece_moves(const Board* board, MoveList* list, Square from, int opp_bit) {
-    const int* squares = board->squares;
-    Piece piece = squares[from];
-    int origin = movegen_origin(from);
-    if (piece_is_slider(piece)) {
-        for (const int* step = piece_steps[piece]; *step != 0; step++) {
-            Square to = from + *step;
-            for (; squares[to] == EMPTY; to += *step)
-                if (QUIETS) movegen_add(list, origin, to);
-            if (CAPTURES && (squares[to] & opp_bit)) movegen_add(list, origin, to);
-        }
-    } else {
-        for (const int* step = piece_steps[piece]; *step != 0; step++) {
-            Square to = from + *step;
-            if (QUIETS && squares[to] == EMPTY) movegen_add(list, origin, to);
-            if (CAPTURES && (squares[to] & opp_bit)) movegen_add(list, origin, to);
-        }
+inline void movegen_piece_moves_to(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+    writer->origin = movegen_origin(from);
+    switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
+    case FLAG_KNIGHT:
+        movegen_jumps<QUIETS, CAPTURES, -33, -31, -18, -14, 14, 18, 31, 33>(squares, writer, from, opp_bit);
+        break;
+    case FLAG_DIAGONAL:
+        movegen_rays<QUIETS, CAPTURES, -17, -15, 15, 17>(squares, writer, from, opp_bit);
+        break;
+    case FLAG_STRAIGHT:
+        movegen_rays<QUIETS, CAPTURES, -16, -1, 1, 16>(squares, writer, from, opp_bit);
+        break;
+    case FLAG_DIAGONAL | FLAG_STRAIGHT:
+        movegen_rays<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+        break;
+    case FLAG_KING:
+        movegen_jumps<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+        break;
+    default:
+        break;
     }
+}
+
+template <bool QUIETS, bool CAPTURES>
+inline void movegen_piece_moves(const Board* board, MoveList* list, Square from, int opp_bit) {
+    MoveWriter writer{list->move + list->size, 0};
+    movegen_piece_moves_to<QUIETS, CAPTURES>(board->squares, &writer, from, opp_bit);
+    list->size = static_cast<int>(writer.out - list->move);
+}
+
+// Every piece of the list (ending in NO_SQUARE), in list order.
+template <bool QUIETS, bool CAPTURES>
+inline void movegen_list_moves(const Board* board, MoveList* list, const int* pieces, int opp_bit) {
+    MoveWriter writer{list->move + list->size, 0};
+    for (const int* p = pieces; *p != NO_SQUARE; p++)
+        movegen_piece_moves_to<QUIETS, CAPTURES>(board->squares, &writer, *p, opp_bit);
+    list->size = static_cast<int>(writer.out - list->move);
 }
 
 // One castling move: the flag, the king's move, the squares that must be
@@ -137,8 +193,7 @@ void movegen_moves(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     int opp_bit = colour_bit(me ^ 1);
     const int* squares = board->squares;
-    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
-        movegen_piece_moves<true, true>(board, list, *p, opp_bit);
+    movegen_list_moves<true, true>(board, list, board->piece_list[me], opp_bit);
 
     int s = pawn_step[me];
     for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
@@ -156,8 +211,7 @@ void movegen_captures(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     int opp_bit = colour_bit(me ^ 1);
     const int* squares = board->squares;
-    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
-        movegen_piece_moves<false, true>(board, list, *p, opp_bit);
+    movegen_list_moves<false, true>(board, list, board->piece_list[me], opp_bit);
 
     int s = pawn_step[me];
     for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
@@ -172,8 +226,7 @@ void movegen_captures(const Board* board, MoveList* list) {
 void movegen_quiet(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     const int* squares = board->squares;
-    for (const int* p = board->piece_list[me]; *p != NO_SQUARE; p++)
-        movegen_piece_moves<true, false>(board, list, *p, 0);
+    movegen_list_moves<true, false>(board, list, board->piece_list[me], 0);
 
     int s = pawn_step[me];
     for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
