@@ -72,9 +72,11 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
 
     // The rules may lower a factor, never raise it above the material verdict.
     int scale[2] = {material.scale[WHITE], material.scale[BLACK]};
-    eval_endgame_rules(board, &material, &pawns, scale);
-    for (int colour = WHITE; colour <= BLACK; colour++)
-        if (scale[colour] > material.scale[colour]) scale[colour] = material.scale[colour];
+    if (endgame_rules_apply(&material)) {
+        eval_endgame_rules(board, &material, &pawns, scale);
+        for (int colour = WHITE; colour <= BLACK; colour++)
+            if (scale[colour] > material.scale[colour]) scale[colour] = material.scale[colour];
+    }
     if (Trace) {
         trace->scale[WHITE] = scale[WHITE];
         trace->scale[BLACK] = scale[BLACK];
@@ -131,7 +133,8 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     if (Trace) trace->king[0] = opening - before_opening;
     before_opening = opening;
     before_endgame = endgame;
-    eval_passers(board, &pawns, opening, endgame);
+    // Most pawn structures have no passer: the term is then 0.
+    if ((pawns.passed_files[WHITE] | pawns.passed_files[BLACK]) != 0) eval_passers(board, &pawns, opening, endgame);
     if (Trace) {
         trace->passers[0] = opening - before_opening;
         trace->passers[1] = endgame - before_endgame;

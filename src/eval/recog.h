@@ -2,8 +2,8 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/material.h"
 
-struct MaterialEntry;
 struct PawnEntry;
 
 // Whether a position with at most four men is an exact draw.
@@ -11,6 +11,19 @@ bool recog_draw(const Board* board);
 
 // Lowers the scale factors (by colour) in endings known to be drawn or nearly so.
 void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]);
+
+// Whether eval_endgame_rules has a draw test for the ending code.
+inline bool ending_has_draw_test(int code) {
+    return code >= ENDING_KQKP && code != ENDING_KRKR && code != ENDING_KBKB && code != ENDING_KBPK &&
+           code != ENDING_KKBP && code != ENDING_KNKN;
+}
+
+// Whether eval_endgame_rules can change anything for this material: a side
+// flag other than SIDE_KING_DANGER, or an ending with a draw test.
+inline bool endgame_rules_apply(const MaterialEntry* material) {
+    return ((material->side_flags[WHITE] | material->side_flags[BLACK]) & ~SIDE_KING_DANGER) != 0 ||
+           ending_has_draw_test(material->ending);
+}
 
 // Adds the fixed penalties for trapped and blocked bishops and for rooks shut in
 // by their own king.
