@@ -17,10 +17,10 @@ constexpr int QUEEN_VALUE = 1000;
 
 // Keeps the list in descending piece code, a newcomer after its equals, so the
 // cheapest attacker is always the last entry.
-void see_add_attacker(AttackerList* list, const Board* board, Square sq) {
-    Piece piece = board->squares[sq];
+static inline void attacker_insert(AttackerList* list, const int* squares, Square sq) {
+    Piece piece = squares[sq];
     int i = list->size;
-    while (i > 0 && board->squares[list->square[i - 1]] < piece) {
+    while (i > 0 && squares[list->square[i - 1]] < piece) {
         list->square[i] = list->square[i - 1];
         i--;
     }
@@ -28,58 +28,91 @@ void see_add_attacker(AttackerList* list, const Board* board, Square sq) {
     list->size++;
 }
 
+// The men of the colour that attack sq directly, except the one on skip.
+static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip) {
+    const int* squares = board->squares;
+    for (const int* p = board->piece_list[colour]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        if ((squares[from] & delta_mask(sq - from)) == 0 || from == skip) continue;
+        int step = delta_step(sq - from);
+        Square x = from + step;
+        while (x != sq && squares[x] == EMPTY) x += step;
+        if (x == sq) attacker_insert(list, squares, from);
+    }
+    Piece pawn = pawn_of_colour[colour];
+    Square behind = sq - pawn_step[colour];
+    if (squares[behind + 1] == pawn && behind + 1 != skip) attacker_insert(list, squares, behind + 1);
+    if (squares[behind - 1] == pawn && behind - 1 != skip) attacker_insert(list, squares, behind - 1);
+}
+
+static inline void xray_add(Square target, AttackerList lists[2], const int* squares, Square vacated) {
+    int line = delta_line_step(target - vacated);
+    if (line == 0) return;
+    Square x = vacated - line;
+    while (squares[x] == EMPTY) x -= line;
+    Piece piece = squares[x];
+    if ((piece & step_mask(line)) == 0) return;  // not a slider along this line (or the border)
+    attacker_insert(&lists[piece_is_colour(piece, BLACK) ? BLACK : WHITE], squares, x);
+}
+
+void see_add_attacker(AttackerList* list, const Board* board, Square sq) { attacker_insert(list, board->squares, sq); }
+
 void see_remove_attacker(AttackerList* list, int index) {
     list->size--;
     for (int i = index; i < list->size; i++) list->square[i] = list->square[i + 1];
 }
 
 void see_gen_attackers(AttackerList* list, const Board* board, Square sq, int colour) {
-    const int* squares = board->squares;
-    for (const int* p = board->piece_list[colour]; *p != NO_SQUARE; p++) {
-        Square from = *p;
-        if ((squares[from] & delta_mask(sq - from)) == 0) continue;
-        int step = delta_step(sq - from);
-        Square x = from + step;
-        while (x != sq && squares[x] == EMPTY) x += step;
-        if (x == sq) see_add_attacker(list, board, from);
-    }
-    Piece pawn = pawn_of_colour[colour];
-    Square behind = sq - pawn_step[colour];
-    if (squares[behind + 1] == pawn) see_add_attacker(list, board, behind + 1);
-    if (squares[behind - 1] == pawn) see_add_attacker(list, board, behind - 1);
+    attackers_gen(list, board, sq, colour, NO_SQUARE);
 }
 
 void see_add_xray(Square target, AttackerList lists[2], const Board* board, Square vacated) {
-    int line = delta_line_step(target - vacated);
-    if (line == 0) return;
-    Square x = vacated - line;
-    while (board->squares[x] == EMPTY) x -= line;
-    Piece piece = board->squares[x];
-    if ((piece & step_mask(line)) == 0) return;  // not a slider along this line (or the border)
-    see_add_attacker(&lists[piece_is_colour(piece, BLACK) ? BLACK : WHITE], board, x);
+    xray_add(target, lists, board->squares, vacated);
+}
+
+// The colour takes a man worth value on sq with its cheapest attacker, the
+// other side answers, and so on; each side may stop when going on would lose.
+// The captures are played forward to the first side without an attacker (or
+// to the capture of a king), and the gains are folded back from there.
+static inline int exchange(AttackerList lists[2], const int* squares, int colour, Square sq, int value) {
+    int values[2 * 16 + 2];
+    int count = 0;
+    int result = 0;
+    while (true) {
+        AttackerList* list = &lists[colour];
+        if (list->size == 0) break;
+        Square from = list->square[--list->size];
+        if (from == NO_SQUARE) break;
+        xray_add(sq, lists, squares, from);
+        if (value == KING_VALUE) {
+            result = KING_VALUE;
+            break;
+        }
+        int attacker = piece_value[squares[from]];
+        if (attacker == PAWN_VALUE && square_on_end_row[sq]) {
+            attacker = QUEEN_VALUE;
+            value += QUEEN_VALUE - PAWN_VALUE;
+        }
+        values[count++] = value;
+        value = attacker;
+        colour ^= 1;
+    }
+    while (count > 0) {
+        int gain = values[--count] - result;
+        result = gain > 0 ? gain : 0;
+    }
+    return result;
 }
 
 int see_exchange(AttackerList lists[2], const Board* board, int colour, Square sq, int value) {
-    AttackerList* list = &lists[colour];
-    if (list->size == 0) return 0;
-    Square from = list->square[--list->size];
-    if (from == NO_SQUARE) return 0;
-    see_add_xray(sq, lists, board, from);
-
-    if (value == KING_VALUE) return KING_VALUE;
-    int attacker = piece_value[board->squares[from]];
-    if (attacker == PAWN_VALUE && square_on_end_row[sq]) {
-        attacker = QUEEN_VALUE;
-        value += QUEEN_VALUE - PAWN_VALUE;
-    }
-    int gain = value - see_exchange(lists, board, colour ^ 1, sq, attacker);
-    return gain > 0 ? gain : 0;
+    return exchange(lists, board->squares, colour, sq, value);
 }
 
 int see_move(const Board* board, Move move) {
+    const int* squares = board->squares;
     Square from = move_from(move);
     Square to = move_to(move);
-    Piece piece = board->squares[from];
+    Piece piece = squares[from];
     int me = piece_is_colour(piece, BLACK) ? BLACK : WHITE;
     int opp = me ^ 1;
     int value = move_is_promotion(move) ? piece_value[move_promote(move)] : piece_value[piece];
@@ -87,24 +120,18 @@ int see_move(const Board* board, Move move) {
     AttackerList lists[2];
     lists[WHITE].size = 0;
     lists[BLACK].size = 0;
-    see_add_xray(to, lists, board, from);
+    xray_add(to, lists, squares, from);
 
-    int gain = piece_value[board->squares[to]];
+    int gain = piece_value[squares[to]];
     if (move_is_promotion(move)) gain += value - PAWN_VALUE;
     if (move_is_en_passant(move)) {
         gain += PAWN_VALUE;
-        see_add_xray(to, lists, board, to ^ 16);
+        xray_add(to, lists, squares, to ^ 16);
     }
 
-    see_gen_attackers(&lists[opp], board, to, opp);
+    attackers_gen(&lists[opp], board, to, opp, NO_SQUARE);
     if (lists[opp].size == 0) return gain;
-    see_gen_attackers(&lists[me], board, to, me);
-    // The mover already stands on the target.
-    for (int i = 0; i < lists[me].size; i++) {
-        if (lists[me].square[i] == from) {
-            see_remove_attacker(&lists[me], i);
-            break;
-        }
-    }
-    return gain - see_exchange(lists, board, opp, to, value);
+    // The mover already stands on the target: it is not among its side's attackers.
+    attackers_gen(&lists[me], board, to, me, from);
+    return gain - exchange(lists, squares, opp, to, value);
 }
