@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/tables.h"
 
 // Tables indexed by square difference d = to - from (-119..119) at d + 119.
 extern int delta_mask_table[239];
@@ -46,9 +47,54 @@ struct AttackSet {
     int checker_step[ATTACK_SET_SIZE];
 };
 
-bool square_is_attacked(const Board* board, int colour, Square target);
-bool square_is_pinned(const Board* board, Square sq, int colour);
-bool line_is_clear(const Board* board, Square from, Square to);
+// The attack queries are small and asked at every node: inline, so that the
+// generators and legality tests pay no call for them.
+inline bool square_is_attacked(const Board* board, int colour, Square target) {
+    const int* squares = board->squares;
+    Square behind = target - pawn_step[colour];
+    Piece pawn = pawn_of_colour[colour];
+    if (squares[behind + 1] == pawn || squares[behind - 1] == pawn) return true;
+
+    for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
+        Square from = *list;
+        int diff = target - from;
+        if ((squares[from] & delta_mask(diff)) == 0) continue;
+        int step = delta_step(diff);
+        Square sq = from + step;
+        while (sq != target && squares[sq] == EMPTY) sq += step;
+        if (sq == target) return true;
+    }
+    return false;
+}
+
+inline bool square_is_pinned(const Board* board, Square sq, int colour) {
+    const int* squares = board->squares;
+    Square king = board_king(board, colour);
+    int step = delta_line_step(king - sq);
+    if (step == 0) return false;
+
+    Square to = sq + step;
+    while (squares[to] == EMPTY) to += step;
+    if (to != king) return false;
+
+    Square from = sq - step;
+    while (squares[from] == EMPTY) from -= step;
+    Piece piece = squares[from];
+    return piece_is_colour(piece, colour ^ 1) && (piece & step_mask(step)) != 0;
+}
+
+inline bool line_is_clear(const Board* board, Square from, Square to) {
+    int step = delta_step(to - from);
+    // Squares on no common line: no walk leads from one to the other.
+    if (step == 0) return from == to;
+    Square sq = from + step;
+    while (sq != to) {
+        if (board->squares[sq] != EMPTY) return false;
+        sq += step;
+    }
+    return true;
+}
+
 void board_find_checkers(const Board* board, AttackSet* attacks);
 
 inline bool board_in_check(const Board* board) {
