@@ -1,5 +1,5 @@
-// Tests on single pseudo-legal moves. Only the special moves are played to
-// answer them; everything else is read from the board and the line tables.
+// The special moves' answers to the move tests: these are played on the board
+// and taken back; the other moves are answered inline in legal.h.
 
 #include "board/legal.h"
 
@@ -7,67 +7,22 @@
 #include "board/makemove.h"
 #include "board/tables.h"
 
-bool move_is_legal(Move move, Board* board) {
-    int me = board->side_to_move;
-    Square from = move_from(move);
-    Square to = move_to(move);
-
+bool move_is_legal_en_passant(Move move, Board* board) {
     // An en-passant capture empties two squares of one rank, which can uncover
     // the king in a way the pin test cannot see: play it and look.
-    if (move_is_en_passant(move)) {
-        UndoRecord undo;
-        board_make_move(board, &undo, move);
-        bool legal = !square_is_attacked(board, me ^ 1, board_king(board, me));
-        board_unmake_move(board, &undo, move);
-        return legal;
-    }
-
-    // The king is not in check, so no enemy line passes through its square and
-    // it cannot shadow its own destination: the current board answers.
-    if (piece_is_king(board->squares[from])) return !square_is_attacked(board, me ^ 1, to);
-
-    if (!square_is_pinned(board, from, me)) return true;
-    // A pinned man may only stay on the line of the pin.
-    Square king = board_king(board, me);
-    return delta_line_step(king - to) == delta_line_step(king - from);
-}
-
-bool move_gives_check(Board* board, Move move) {
     int me = board->side_to_move;
-
-    if (move_is_special(move)) {
-        UndoRecord undo;
-        board_make_move(board, &undo, move);
-        bool check = square_is_attacked(board, me, board_king(board, me ^ 1));
-        board_unmake_move(board, &undo, move);
-        return check;
-    }
-
-    const int* squares = board->squares;
-    Square from = move_from(move);
-    Square to = move_to(move);
-    Square king = board_king(board, me ^ 1);
-
-    // Direct check from the destination (pawn captures included).
-    if (squares[from] & delta_mask(king - to)) {
-        int step = delta_step(king - to);
-        Square x = to + step;
-        while (squares[x] == EMPTY) x += step;
-        if (x == king) return true;
-    }
-
-    // Discovered check: the mover leaves the line between the king and one of
-    // our sliders.
-    int line = delta_line_step(king - from);
-    if (line == 0) return false;
-    Square x = from + line;
-    while (squares[x] == EMPTY) x += line;
-    if (x != king) return false;
-    x = from - line;
-    while (squares[x] == EMPTY) x -= line;
-    return piece_is_colour(squares[x], me) && (squares[x] & step_mask(line)) && delta_line_step(king - to) != line;
+    UndoRecord undo;
+    board_make_move(board, &undo, move);
+    bool legal = !square_is_attacked(board, me ^ 1, board_king(board, me));
+    board_unmake_move(board, &undo, move);
+    return legal;
 }
 
-bool move_changes_material(Move move, const Board* board) {
-    return (move & MOVE_PROMOTION) != 0 || board->squares[move_to(move)] != EMPTY;
+bool move_gives_check_special(Board* board, Move move) {
+    int me = board->side_to_move;
+    UndoRecord undo;
+    board_make_move(board, &undo, move);
+    bool check = square_is_attacked(board, me, board_king(board, me ^ 1));
+    board_unmake_move(board, &undo, move);
+    return check;
 }

@@ -1,11 +1,67 @@
-// Tests on single pseudo-legal moves: legality, check, material change.
+// Tests on single pseudo-legal moves: legality, check, material change. Only
+// the special moves are played to answer them; everything else is read from
+// the board and the line tables, inline, as the searches ask for every move.
 #pragma once
 
+#include "board/attack.h"
 #include "board/board.h"
+#include "board/tables.h"
+
+// The played-out answers for the special moves.
+bool move_is_legal_en_passant(Move move, Board* board);
+bool move_gives_check_special(Board* board, Move move);
 
 // Precondition: the side to move is not in check. May play and take back an
 // en-passant capture on the board.
-bool move_is_legal(Move move, Board* board);
+inline bool move_is_legal(Move move, Board* board) {
+    // An en-passant capture empties two squares of one rank, which can uncover
+    // the king in a way the pin test cannot see: it is played out.
+    if (move_is_en_passant(move)) return move_is_legal_en_passant(move, board);
+
+    int me = board->side_to_move;
+    Square from = move_from(move);
+    Square to = move_to(move);
+
+    // The king is not in check, so no enemy line passes through its square and
+    // it cannot shadow its own destination: the current board answers.
+    if (piece_is_king(board->squares[from])) return !square_is_attacked(board, me ^ 1, to);
+
+    if (!square_is_pinned(board, from, me)) return true;
+    // A pinned man may only stay on the line of the pin.
+    Square king = board_king(board, me);
+    return delta_line_step(king - to) == delta_line_step(king - from);
+}
+
 // May play and take back a special move on the board.
-bool move_gives_check(Board* board, Move move);
-bool move_changes_material(Move move, const Board* board);
+inline bool move_gives_check(Board* board, Move move) {
+    if (move_is_special(move)) return move_gives_check_special(board, move);
+
+    int me = board->side_to_move;
+    const int* squares = board->squares;
+    Square from = move_from(move);
+    Square to = move_to(move);
+    Square king = board_king(board, me ^ 1);
+
+    // Direct check from the destination (pawn captures included).
+    if (squares[from] & delta_mask(king - to)) {
+        int step = delta_step(king - to);
+        Square x = to + step;
+        while (squares[x] == EMPTY) x += step;
+        if (x == king) return true;
+    }
+
+    // Discovered check: the mover leaves the line between the king and one of
+    // our sliders.
+    int line = delta_line_step(king - from);
+    if (line == 0) return false;
+    Square x = from + line;
+    while (squares[x] == EMPTY) x += line;
+    if (x != king) return false;
+    x = from - line;
+    while (squares[x] == EMPTY) x -= line;
+    return piece_is_colour(squares[x], me) && (squares[x] & step_mask(line)) && delta_line_step(king - to) != line;
+}
+
+inline bool move_changes_material(Move move, const Board* board) {
+    return (move & MOVE_PROMOTION) != 0 || board->squares[move_to(move)] != EMPTY;
+}

@@ -76,13 +76,6 @@ bool move_is_underpromotion(Move move) {
     return move_is_promotion(move) && move_promotion_kind(move) != PROMOTION_KIND_QUEEN;
 }
 
-int capture_mvv_lva(Move move, const Board* board) {
-    if (move_is_en_passant(move)) return 5;
-    int victim = board->squares[move_to(move)];
-    if (victim != EMPTY) return 6 * piece_kind[victim] - piece_kind[board->squares[move_from(move)]] + 5;
-    return piece_kind[move_promote(move)] - 5;
-}
-
 bool capture_is_good(Move move, const Board* board) {
     if (move_is_en_passant(move)) return true;
     if (move_is_underpromotion(move)) return false;

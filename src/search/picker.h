@@ -67,7 +67,12 @@ int move_order_value(Move move, const Board* board, int height, int trans_move);
 void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
 // Stable insertion sort, highest value first.
 void movelist_sort(MoveList* list);
-int capture_mvv_lva(Move move, const Board* board);
+inline int capture_mvv_lva(Move move, const Board* board) {
+    if (move_is_en_passant(move)) return 5;
+    int victim = board->squares[move_to(move)];
+    if (victim != EMPTY) return 6 * piece_kind[victim] - piece_kind[board->squares[move_from(move)]] + 5;
+    return piece_kind[move_promote(move)] - 5;
+}
 int capture_order_value(Move move, const Board* board);
 bool capture_is_good(Move move, const Board* board);
 bool move_is_underpromotion(Move move);
