@@ -155,22 +155,26 @@ static bool qs_capture_is_worth(Move m, const Board* board) {
     return see_move(board, m) >= 0;
 }
 
-static Move qs_next(QsMoves* moves, Board* board) {
+// Whether a move of the current stage is served: captures worth searching, or
+// checks that lose no material, and legal in either case.
+static inline bool qs_serves(const QsMoves* moves, Move m, Board* board) {
+    switch (moves->stage) {
+        case QS_EVASIONS:
+            return true;
+        case QS_CAPTURES:
+            return qs_capture_is_worth(m, board) && move_is_legal(m, board);
+        case QS_CHECKS:
+            return see_move(board, m) >= 0 && move_is_legal(m, board);
+    }
+    return false;
+}
+
+// The next move of the list, served or not, moving on to the checks after the
+// captures when they are asked for; NO_MOVE at the end.
+static inline Move qs_next_candidate(QsMoves* moves, Board* board) {
     while (true) {
         MoveList* list = &moves->list;
-        while (moves->position < list->size) {
-            Move m = list->move[moves->position++];
-            switch (moves->stage) {
-                case QS_EVASIONS:
-                    return m;
-                case QS_CAPTURES:
-                    if (qs_capture_is_worth(m, board) && move_is_legal(m, board)) return m;
-                    break;
-                case QS_CHECKS:
-                    if (see_move(board, m) >= 0 && move_is_legal(m, board)) return m;
-                    break;
-            }
-        }
+        if (moves->position < list->size) return list->move[moves->position++];
         if (moves->stage != QS_CAPTURES || !moves->with_checks) return NO_MOVE;
         moves->stage = QS_CHECKS;
         moves->position = 0;
@@ -234,26 +238,35 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
 
     // 9. The move loop.
     bool null_window = beta == entry_alpha + 1;
+    bool delta = search_settings.delta_pruning && !in_check && null_window;
     Move line[PV_SIZE];
     UndoRecord undo;
     Move m;
-    while ((m = qs_next(&moves, board)) != NO_MOVE) {
+    while ((m = qs_next_candidate(&moves, board)) != NO_MOVE) {
         // Delta pruning: even winning the captured man outright cannot reach
-        // alpha. The estimate is cheap, so it is tested before the two move tests.
-        if (search_settings.delta_pruning && !in_check && null_window) {
-            int estimate = futility_base;
+        // alpha. A pruned move only lifts the best score to its estimate, so
+        // one whose estimate does not beat the best score so far changes
+        // nothing, whether or not it would be served: it needs neither the
+        // exchange nor the legality test.
+        bool pruned = false;
+        int estimate = 0;
+        if (delta) {
+            estimate = futility_base;
             if (move_is_en_passant(m))
                 estimate += PAWN_VALUE;
             else
                 estimate += piece_value[board->squares[move_to(m)]];
             if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
             if (estimate <= alpha && !move_gives_check(board, m) && !move_is_dangerous(m, board)) {
-                if (estimate > best) {
-                    best = estimate;
-                    pv[0] = NO_MOVE;
-                }
-                continue;
+                if (estimate <= best) continue;
+                pruned = true;
             }
+        }
+        if (!qs_serves(&moves, m, board)) continue;
+        if (pruned) {
+            best = estimate;
+            pv[0] = NO_MOVE;
+            continue;
         }
 
         board_make_move(board, &undo, m);
