@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "board/board.h"
@@ -41,6 +42,51 @@ inline int clamp(int value, int low, int high) { return value < low ? low : valu
 inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
 
 inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
+
+// The activity, king-safety and passed-pawn terms, by position key. Their sum
+// depends only on the position and on the settings read by
+// eval_read_options (the pawn and material facts they use follow from the
+// men alone, not from any weight), so a position met again, as happens often
+// through transpositions, null moves and re-searches, takes the sum from here.
+// The table is emptied whenever the settings are read. Empty slots hold key
+// 0, so a position whose key is 0 is never cached.
+struct TermEntry {
+    uint64_t key;
+    int32_t opening;
+    int32_t endgame;
+};
+static_assert(sizeof(TermEntry) == 16, "TermEntry layout");
+
+constexpr int TERM_CACHE_SIZE = 1 << 15;
+TermEntry* term_cache = nullptr;
+
+inline TermEntry* term_slot(const Board* board) {
+    return &term_cache[static_cast<uint32_t>(board->position_key) & (TERM_CACHE_SIZE - 1)];
+}
+
+// The end of a full evaluation: the blend by phase, opposite-coloured bishops,
+// the scale factors (updated in place), the clamp and the side to move.
+inline int finish(const Board* board, const MaterialEntry& material, int scale[2], int opening, int endgame) {
+    int s = blend(opening, endgame, material.phase);
+
+    // Opposite-coloured bishops halve a lead that the rules left untouched.
+    if (material.draw_flags & DRAW_OPPOSITE_BISHOPS) {
+        Square white_bishop = board->piece_list[WHITE][1];
+        Square black_bishop = board->piece_list[BLACK][1];
+        if (colour_of_square(white_bishop) != colour_of_square(black_bishop)) {
+            for (int colour = WHITE; colour <= BLACK; colour++)
+                if (scale[colour] == 16) scale[colour] = 8;
+        }
+    }
+
+    if (s > 0) {
+        s = s * scale[WHITE] / 16;
+    } else if (s < 0) {
+        s = s * scale[BLACK] / 16;
+    }
+    s = clamp(s, -SCORE_MATE_BOUND, SCORE_MATE_BOUND);
+    return board->side_to_move == BLACK ? -s : s;
+}
 
 // The body of eval_position. With Trace set it also records every term in
 // *trace; the search uses the instance without it.
@@ -121,8 +167,19 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         }
     }
 
+    TermEntry* cached = nullptr;
+    if (!Trace && term_cache != nullptr && board->position_key != 0) {
+        cached = term_slot(board);
+        if (cached->key == board->position_key) {
+            opening += cached->opening;
+            endgame += cached->endgame;
+            return finish(board, material, scale, opening, endgame);
+        }
+    }
+
     before_opening = opening;
     before_endgame = endgame;
+    int terms_opening = opening, terms_endgame = endgame;
     eval_pieces(board, &material, &pawns, opening, endgame);
     if (Trace) {
         trace->pieces[0] = opening - before_opening;
@@ -140,24 +197,12 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->passers[1] = endgame - before_endgame;
     }
 
-    int s = blend(opening, endgame, material.phase);
-
-    // Opposite-coloured bishops halve a lead that the rules left untouched.
-    if (material.draw_flags & DRAW_OPPOSITE_BISHOPS) {
-        Square white_bishop = board->piece_list[WHITE][1];
-        Square black_bishop = board->piece_list[BLACK][1];
-        if (colour_of_square(white_bishop) != colour_of_square(black_bishop)) {
-            for (int colour = WHITE; colour <= BLACK; colour++)
-                if (scale[colour] == 16) scale[colour] = 8;
-        }
+    if (cached != nullptr) {
+        cached->key = board->position_key;
+        cached->opening = opening - terms_opening;
+        cached->endgame = endgame - terms_endgame;
     }
-
-    if (s > 0) {
-        s = s * scale[WHITE] / 16;
-    } else if (s < 0) {
-        s = s * scale[BLACK] / 16;
-    }
-    s = clamp(s, -SCORE_MATE_BOUND, SCORE_MATE_BOUND);
+    int s = finish(board, material, scale, opening, endgame);
     if (Trace) {
         trace->total[0] = opening;
         trace->total[1] = endgame;
@@ -165,10 +210,15 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->scale[BLACK] = scale[BLACK];
         trace->blended = blend(opening, endgame, material.phase);
         trace->exit = EVAL_EXIT_FULL;
+        trace->score = s;
     }
-    if (board->side_to_move == BLACK) s = -s;
-    if (Trace) trace->score = s;
     return s;
+}
+
+void term_cache_clear() {
+    size_t bytes = sizeof(TermEntry) * TERM_CACHE_SIZE;
+    if (term_cache == nullptr) term_cache = static_cast<TermEntry*>(my_malloc(bytes));
+    memset(term_cache, 0, bytes);
 }
 
 }  // namespace
@@ -193,6 +243,7 @@ void eval_read_options() {
     lazy_eval_margin = clamp(option_get_int("Vorn Lazy Eval Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_margin = clamp(option_get_int("Vorn King Safety Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = option_get_bool("Vorn King Safety");
+    term_cache_clear();
 }
 
 namespace {

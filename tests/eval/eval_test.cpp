@@ -265,3 +265,39 @@ TEST(Eval, ColourMirrorSymmetry) {
     EXPECT_GT(checked, 300);
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
 }
+
+// A position met again takes its activity, king-safety and passer terms from
+// the evaluation's own cache: every window, on first and repeated calls and
+// after the weights change, must give what the uncached trace gives.
+TEST(Eval, RepeatedPositionsMatchTheTrace) {
+    reset_eval_options();
+    clear_eval_tables();
+    std::vector<std::string> fens;
+    for (const char* root : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"}) {
+        Board board = board_of(root);
+        collect(&board, 1, &fens);
+    }
+    const int windows[][2] = {{-SCORE_MATE, SCORE_MATE}, {-50, -49}, {0, 1}, {300, 301}, {-400, 400}};
+    auto check_all = [&]() {
+        for (int round = 0; round < 2; round++) {
+            for (const std::string& fen : fens) {
+                Board board = board_of(fen);
+                for (const auto& w : windows) {
+                    EvalTrace trace;
+                    int expected = eval_trace(&board, w[0], w[1], &trace);
+                    ASSERT_EQ(eval_position(&board, w[0], w[1]), expected) << fen << " window " << w[0];
+                }
+            }
+        }
+    };
+    check_all();
+    set_eval_option("Piece Activity", "50");
+    set_eval_option("King Safety", "150");
+    check_all();
+    set_eval_option("Passed Pawns", "0");
+    set_eval_option("Vorn King Safety", "true");
+    check_all();
+    reset_eval_options();
+    check_all();
+}
