@@ -12,11 +12,15 @@ bool recog_draw(const Board* board);
 // Lowers the scale factors (by colour) in endings known to be drawn or nearly so.
 void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]);
 
+// The ending codes for which eval_endgame_rules has a draw test: from KQKP
+// on, except KRKR, KBKB, KBPK, KKBP and KNKN.
+constexpr uint32_t ENDINGS_WITH_DRAW_TEST =
+    ~((1u << ENDING_KQKP) - 1) & ~((1u << ENDING_KRKR) | (1u << ENDING_KBKB) | (1u << ENDING_KBPK) |
+                                   (1u << ENDING_KKBP) | (1u << ENDING_KNKN));
+static_assert(ENDING_KBKBP < 32, "ending codes fit the mask");
+
 // Whether eval_endgame_rules has a draw test for the ending code.
-inline bool ending_has_draw_test(int code) {
-    return code >= ENDING_KQKP && code != ENDING_KRKR && code != ENDING_KBKB && code != ENDING_KBPK &&
-           code != ENDING_KKBP && code != ENDING_KNKN;
-}
+inline bool ending_has_draw_test(int code) { return (ENDINGS_WITH_DRAW_TEST >> code) & 1; }
 
 // Whether eval_endgame_rules can change anything for this material: a side
 // flag other than SIDE_KING_DANGER, or an ending with a draw test.
