@@ -83,7 +83,7 @@ bool capture_is_good(Move move, const Board* board) {
     if (victim != EMPTY &&
         (move_is_promotion(move) || piece_value[victim] >= piece_value[board->squares[move_from(move)]]))
         return true;
-    return see_move(board, move) >= 0;
+    return see_move_nonnegative(board, move);
 }
 
 int capture_order_value(Move move, const Board* board) {

@@ -152,7 +152,7 @@ static bool qs_capture_is_worth(Move m, const Board* board) {
     } else if (piece_value[victim] >= piece_value[board->squares[move_from(m)]]) {
         return true;
     }
-    return see_move(board, m) >= 0;
+    return see_move_nonnegative(board, m);
 }
 
 // Whether a move of the current stage is served: captures worth searching, or
@@ -164,7 +164,7 @@ static inline bool qs_serves(const QsMoves* moves, Move m, Board* board) {
         case QS_CAPTURES:
             return qs_capture_is_worth(m, board) && move_is_legal(m, board);
         case QS_CHECKS:
-            return see_move(board, m) >= 0 && move_is_legal(m, board);
+            return see_move_nonnegative(board, m) && move_is_legal(m, board);
     }
     return false;
 }
