@@ -59,6 +59,18 @@ inline void movegen_jumps(const int* squares, MoveWriter* writer, Square from, i
     (movegen_jump<QUIETS, CAPTURES, STEPS>(squares, writer, from, opp_bit), ...);
 }
 
+// Calls visit with every empty square of each ray, nearest first, rays in
+// the order given.
+template <int STEP, typename Visit>
+inline void movegen_visit_ray(const int* squares, Square from, Visit& visit) {
+    for (Square to = from + STEP; squares[to] == EMPTY; to += STEP) visit(to);
+}
+
+template <int... STEPS, typename Visit>
+inline void movegen_visit_rays(const int* squares, Square from, Visit& visit) {
+    (movegen_visit_ray<STEPS>(squares, from, visit), ...);
+}
+
 // Knights and kings: one step each. Sliders: every square of every ray.
 // Captures are added when the target holds a man of opp_bit's colour. The
 // steps are those of the step lists in tables.cpp, in the same order, spelt
@@ -416,11 +428,22 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         Piece piece = squares[from];
         int origin = movegen_origin(from);
         if (piece_is_slider(piece)) {
-            for (const int* step = piece_steps[piece]; *step != 0; step++) {
-                for (Square to = from + *step; squares[to] == EMPTY; to += *step)
-                    if ((piece & delta_mask(king - to)) && line_is_clear(board, to, king))
-                        movegen_add(list, origin, to);
+            MoveWriter writer{list->move + list->size, origin};
+            auto add_if_checking = [&](Square to) {
+                if ((piece & delta_mask(king - to)) && line_is_clear(board, to, king)) writer.add(to);
+            };
+            switch (piece & (FLAG_DIAGONAL | FLAG_STRAIGHT)) {
+            case FLAG_DIAGONAL:
+                movegen_visit_rays<-17, -15, 15, 17>(squares, from, add_if_checking);
+                break;
+            case FLAG_STRAIGHT:
+                movegen_visit_rays<-16, -1, 1, 16>(squares, from, add_if_checking);
+                break;
+            default:
+                movegen_visit_rays<-17, -16, -15, -1, 1, 15, 16, 17>(squares, from, add_if_checking);
+                break;
             }
+            list->size = static_cast<int>(writer.out - list->move);
         } else {
             for (const int* step = knight_steps; *step != 0; step++) {
                 Square to = from + *step;
