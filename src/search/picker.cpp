@@ -334,12 +334,33 @@ static void stage_quiet(MovePicker* picker) {
     list->size = 0;
     movegen_quiet(picker->board, list);
     movegen_castling(picker->board, list);
-    if (list->size >= 2) {
-        for (int i = 0; i < list->size; i++)
-            list->value[i] =
-                static_cast<int16_t>(history[history_index_of(picker->board, list->move[i])] + ORDER_QUIET_BASE);
-        movelist_sort(list);
+    if (list->size < 2) return;
+    // No value is below ORDER_QUIET_BASE, the value of a move without
+    // history, so the stable sort puts all such moves last in generation
+    // order: they are set apart at once, and only the others are sorted.
+    const Board* board = picker->board;
+    const int size = list->size;
+    Move plain[MOVELIST_SIZE];
+    int plain_count = 0;
+    int kept = 0;
+    for (int i = 0; i < size; i++) {
+        Move move = list->move[i];
+        int value = history[history_index_of(board, move)];
+        if (value == 0) {
+            plain[plain_count++] = move;
+        } else {
+            list->move[kept] = move;
+            list->value[kept] = static_cast<int16_t>(value + ORDER_QUIET_BASE);
+            kept++;
+        }
     }
+    list->size = kept;
+    if (kept >= 2) movelist_sort(list);
+    for (int i = 0; i < plain_count; i++) {
+        list->move[kept + i] = plain[i];
+        list->value[kept + i] = static_cast<int16_t>(ORDER_QUIET_BASE);
+    }
+    list->size = size;
 }
 
 static void stage_bad_captures(MovePicker* picker) {
