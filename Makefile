@@ -3,6 +3,10 @@
 # make test      builds everything and runs every test
 # SANITIZE=1     builds with AddressSanitizer and UndefinedBehaviorSanitizer into
 #                build-sanitize/ (every target above; the first error ends the run)
+# make native    builds build-native/vorn tuned for this machine's processor
+# make profile-build
+#                builds build-pgo/vorn with profile-guided optimisation trained
+#                on "vorn bench" (NATIVE=1 also tunes it for this processor)
 # make windows   cross-compiles build-windows/vorn.exe with mingw-w64
 # make fuzz      feeds generated sessions to the sanitizer-built engine
 #                (FUZZ_SECONDS, FUZZ_SEED)
@@ -32,7 +36,10 @@ endif
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=0:detect_leaks=1:allocator_may_return_null=1:exitcode=86
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1:exitcode=87
 
-.PHONY: all configure run test windows fuzz soak clean
+NATIVE ?= 0
+PGO_FLAGS := -DCMAKE_BUILD_TYPE=Release -DVORN_NATIVE=$(if $(filter 1,$(NATIVE)),ON,OFF)
+
+.PHONY: all configure run test native profile-build windows fuzz soak clean
 
 all: configure
 	cmake --build $(BUILD_DIR) --target vorn -j $(JOBS)
@@ -46,6 +53,21 @@ run: all
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+native:
+	cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVORN_NATIVE=ON > /dev/null
+	cmake --build build-native --target vorn -j $(JOBS)
+
+# Two passes in one directory, so that the profile files of the first pass sit
+# where the second pass looks for them.
+profile-build:
+	cmake -S . -B build-pgo $(PGO_FLAGS) -DVORN_PGO=generate > /dev/null
+	cmake --build build-pgo --target vorn -j $(JOBS)
+	find build-pgo -name '*.gcda' -delete
+	./build-pgo/vorn bench > /dev/null
+	cmake -S . -B build-pgo $(PGO_FLAGS) -DVORN_PGO=use > /dev/null
+	cmake --build build-pgo --target vorn -j $(JOBS)
+	./build-pgo/vorn bench 2>&1 | tail -1
 
 windows:
 	cmake -S . -B build-windows --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -63,4 +85,4 @@ soak: configure
 	./$(BUILD_DIR)/tools/soak $(BUILD_DIR)/vorn --games $(SOAK_GAMES) --seed $(SOAK_SEED) --pgn $(BUILD_DIR)/soak.pgn
 
 clean:
-	rm -rf build build-sanitize build-windows
+	rm -rf build build-sanitize build-windows build-native build-pgo
