@@ -180,13 +180,14 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     before_opening = opening;
     before_endgame = endgame;
     int terms_opening = opening, terms_endgame = endgame;
-    eval_pieces(board, &material, &pawns, opening, endgame);
+    int attack[2];
+    eval_pieces_and_attacks(board, &material, &pawns, opening, endgame, attack);
     if (Trace) {
         trace->pieces[0] = opening - before_opening;
         trace->pieces[1] = endgame - before_endgame;
     }
     before_opening = opening;
-    eval_king(board, &material, opening);
+    eval_king_with_attacks(board, &material, attack, opening);
     if (Trace) trace->king[0] = opening - before_opening;
     before_opening = opening;
     before_endgame = endgame;

@@ -12,6 +12,7 @@
 #include "eval/material.h"
 
 int king_attack_weight[256];
+KingReach king_reach[8][239];
 const int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 
 namespace {
@@ -27,21 +28,7 @@ int8_t shelter_table[16][256];
 // our third, fourth or fifth rank, else 0 (also for a file without pawns).
 int8_t storm_table[256];
 
-// How an enemy piece reaches the squares next to a king, by piece kind and
-// square difference king - piece: for a
-// knight up to two jumps, for a slider up to two rays, each given by its step
-// and the number of squares that must be empty before the ray comes within
-// distance 2 of the king.
-// The table is indexed by piece code >> 4 (knight 1, bishop 2, rook 4,
-// queen 6) so that no kind lookup is needed; the other rows stay empty.
-struct KingReach {
-    int8_t count;
-    int8_t gap[2];
-    int8_t unused;
-    int16_t step[2];
-};
-static_assert(sizeof(KingReach) == 8, "KingReach layout");
-KingReach king_reach[8][239];
+
 
 void king_reach_init() {
     constexpr int KIND_ROW[4] = {FLAG_KNIGHT >> 4, FLAG_DIAGONAL >> 4, FLAG_STRAIGHT >> 4,
@@ -166,42 +153,28 @@ int shelter_part(const Board* board, const MaterialEntry* material, int colour) 
     return -((current + best) / 2);
 }
 
-// Whether an enemy piece on `from` can reach the king's surroundings: a knight
-// by a listed jump that stays on the board, a slider along a listed ray that
-// comes within distance 2 of the king before or at its first blocker.
-inline bool reaches_king(const Board* board, Square from, int code, Square king) {
-    const KingReach& reach = king_reach[code >> 4][king - from + 119];
-    if (reach.count == 0) return false;
-    const int* at = board->squares + from;
-    if (code & FLAG_KNIGHT) {
-        for (int i = 0; i < reach.count; i++)
-            if (at[reach.step[i]] != BORDER) return true;
-        return false;
-    }
-    for (int i = 0; i < reach.count; i++) {
-        int step = reach.step[i];
-        const int* p = at + step;
-        int gap = reach.gap[i];
-        while (gap != 0 && *p == EMPTY) {
-            p += step;
-            gap--;
-        }
-        if (gap == 0) return true;
-    }
-    return false;
-}
-
 int attack_part(const Board* board, int colour) {
     Square king = board_king(board, colour);
     int n = 0, w = 0;
     for (const int* list = board->piece_list[colour ^ 1] + 1; *list != NO_SQUARE; list++) {
-        int code = board->squares[*list];
-        if (reaches_king(board, *list, code, king)) {
+        const int* at = board->squares + *list;
+        int d = king - *list;
+        bool reached;
+        switch (*at >> 4) {
+            case FLAG_KNIGHT >> 4: reached = king_reached<REACH_KNIGHT>(at, d); break;
+            case FLAG_DIAGONAL >> 4: reached = king_reached<REACH_BISHOP>(at, d); break;
+            case FLAG_STRAIGHT >> 4: reached = king_reached<REACH_ROOK>(at, d); break;
+            case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4:
+                reached = king_reached<REACH_QUEEN>(at, d);
+                break;
+            default: reached = false; break;
+        }
+        if (reached) {
             n++;
-            w += king_attack_weight[code];
+            w += king_attack_weight[*at];
         }
     }
-    return -(king_attack_scale[n] * w * 20 / 256);
+    return king_attack_penalty(n, w);
 }
 
 }  // namespace
@@ -213,10 +186,15 @@ int king_shelter_value(const Board* board, const MaterialEntry* material, int co
 }
 
 void eval_king(const Board* board, const MaterialEntry* material, int& opening) {
-    int ks[2] = {0, 0};
+    int attack[2] = {0, 0};
+    for (int colour = WHITE; colour <= BLACK; colour++)
+        if (material->side_flags[colour] & SIDE_KING_DANGER) attack[colour] = attack_part(board, colour);
+    eval_king_with_attacks(board, material, attack, opening);
+}
+
+void eval_king_with_attacks(const Board* board, const MaterialEntry* material, const int attack[2], int& opening) {
+    int ks[2] = {attack[WHITE], attack[BLACK]};
     for (int colour = WHITE; colour <= BLACK; colour++)
         if (material->side_flags[colour] & SIDE_KING_DANGER) ks[colour] += shelter_part(board, material, colour);
-    for (int colour = WHITE; colour <= BLACK; colour++)
-        if (material->side_flags[colour] & SIDE_KING_DANGER) ks[colour] += attack_part(board, colour);
     opening += (ks[WHITE] - ks[BLACK]) * king_safety_weight / 256;
 }

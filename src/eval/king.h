@@ -1,6 +1,8 @@
 // King safety: pawn shelter, pawn storms and attackers near the king.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
 
 struct MaterialEntry;
@@ -10,12 +12,65 @@ extern int king_attack_weight[256];
 // By the number of attacking pieces, 0..15, in 256ths.
 extern const int king_attack_scale[16];
 
-// Builds king_attack_weight.
+// Builds king_attack_weight and the reach table below.
 void king_attack_init();
+
+// How an enemy piece reaches the squares next to a king, by piece kind and
+// square difference king - piece: for a knight up to two jumps, for a slider
+// up to two rays, each given by its step and the number of squares that must
+// be empty before the ray comes within distance 2 of the king. Indexed by
+// piece code >> 4 (knight 1, bishop 2, rook 4, queen 6) so that no kind lookup
+// is needed; the other rows stay empty.
+struct KingReach {
+    int8_t count;
+    int8_t gap[2];
+    int8_t unused;
+    int16_t step[2];
+};
+static_assert(sizeof(KingReach) == 8, "KingReach layout");
+extern KingReach king_reach[8][239];
+
+// The rows of king_reach by kind.
+constexpr int REACH_KNIGHT = FLAG_KNIGHT >> 4;
+constexpr int REACH_BISHOP = FLAG_DIAGONAL >> 4;
+constexpr int REACH_ROOK = FLAG_STRAIGHT >> 4;
+constexpr int REACH_QUEEN = (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4;
+
+// Whether a piece of kind row `Row` (code >> 4) whose board entry is `at` can
+// reach the surroundings of the king `d` squares away (king - piece): a knight
+// by a listed jump that stays on the board, a slider along a listed ray that
+// comes within distance 2 of the king before or at its first blocker.
+template <int Row>
+inline bool king_reached(const int* at, int d) {
+    const KingReach& reach = king_reach[Row][d + 119];
+    if (reach.count == 0) return false;
+    if (Row == REACH_KNIGHT) {
+        if (at[reach.step[0]] != BORDER) return true;
+        return reach.count > 1 && at[reach.step[1]] != BORDER;
+    }
+    for (int i = 0; i < reach.count; i++) {
+        int step = reach.step[i];
+        const int* p = at + step;
+        int gap = reach.gap[i];
+        while (gap != 0 && *p == EMPTY) {
+            p += step;
+            gap--;
+        }
+        if (gap == 0) return true;
+    }
+    return false;
+}
+
+// The attack penalty of a king reached by n enemy pieces of total weight w.
+inline int king_attack_penalty(int n, int w) { return -(king_attack_scale[n] * w * 20 / 256); }
 
 // Adds the king-safety penalties of both kings, white minus black and weighted,
 // to the opening accumulator.
 void eval_king(const Board* board, const MaterialEntry* material, int& opening);
+
+// eval_king with the attack penalties already counted (by colour of the king
+// attacked; 0 for a king not in danger), as eval_pieces_and_attacks gives them.
+void eval_king_with_attacks(const Board* board, const MaterialEntry* material, const int attack[2], int& opening);
 
 // From a shelter penalty of the three files around `file`: the magnified form
 // while the opponent keeps much material (when the variant is on), the floor of

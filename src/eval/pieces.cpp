@@ -8,6 +8,7 @@
 
 #include "board/tables.h"
 #include "eval/eval.h"
+#include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 
@@ -69,6 +70,7 @@ inline int line_mobility(const int* at, const int* mobility) {
 struct SideSums {
     int opening;
     int endgame;
+    int attack;  // the king-attack penalty of the enemy king (0 unless counted)
 };
 
 // The seventh-rank bonus (relative row 10) applies while the enemy still has pawns to attack
@@ -79,7 +81,10 @@ inline bool on_seventh(Square sq, const PawnEntry* pawns, Square enemy_king) {
     return (square_row(sq) ^ FLIP) == 10 && (pawns->pawn_on_second[Us ^ 1] || (square_row(enemy_king) ^ FLIP) == 11);
 }
 
-template <int Us>
+// With Attack set, the same loop also counts the pieces that reach the
+// surroundings of the enemy king, and their weights (knight and bishop 1, rook
+// 2, queen 4), for the king-safety term.
+template <int Us, bool Attack>
 void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, SideSums* sums) {
     constexpr int Them = Us ^ 1;
     constexpr int OWN_PAWN = Us == WHITE ? WHITE_PAWN : BLACK_PAWN;
@@ -88,6 +93,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     const int* squares = board->squares;
     Square enemy_king = board_king(board, Them);
     int opening = 0, endgame = 0;
+    int attackers = 0, attack_weight = 0;
 
     for (const int* list = board->piece_list[Us] + 1; *list != NO_SQUARE; list++) {
         Square sq = *list;
@@ -95,6 +101,10 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         // Piece codes carry the kind in bits 4-6: knight 1, bishop 2, rook 4, queen 6.
         switch (*at >> 4) {
             case FLAG_KNIGHT >> 4: {
+                if (Attack && king_reached<REACH_KNIGHT>(at, enemy_king - sq)) {
+                    attackers++;
+                    attack_weight += 1;
+                }
                 int m = 0;
                 for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
                 opening += 4 * (m - 4);
@@ -105,12 +115,20 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case FLAG_DIAGONAL >> 4: {
+                if (Attack && king_reached<REACH_BISHOP>(at, enemy_king - sq)) {
+                    attackers++;
+                    attack_weight += 1;
+                }
                 int m = -6 + line_mobility<15>(at, mobility) + line_mobility<17>(at, mobility);
                 opening += 5 * m;
                 endgame += 5 * m;
                 break;
             }
             case FLAG_STRAIGHT >> 4: {
+                if (Attack && king_reached<REACH_ROOK>(at, enemy_king - sq)) {
+                    attackers++;
+                    attack_weight += 2;
+                }
                 int m = -7 + line_mobility<1>(at, mobility) + line_mobility<16>(at, mobility);
                 opening += 2 * m;
                 endgame += 4 * m;
@@ -137,6 +155,10 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4: {
+                if (Attack && king_reached<REACH_QUEEN>(at, enemy_king - sq)) {
+                    attackers++;
+                    attack_weight += 4;
+                }
                 int d = abs(square_file(sq) - square_file(enemy_king)) + abs(square_row(sq) - square_row(enemy_king));
                 opening += 10 - d;
                 endgame += 10 - d;
@@ -152,6 +174,15 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     }
     sums->opening = opening;
     sums->endgame = endgame;
+    sums->attack = Attack ? king_attack_penalty(attackers, attack_weight) : 0;
+}
+
+template <int Us>
+inline void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, SideSums* sums) {
+    if (material->side_flags[Us ^ 1] & SIDE_KING_DANGER)
+        side_pieces<Us, true>(board, material, pawns, sums);
+    else
+        side_pieces<Us, false>(board, material, pawns, sums);
 }
 
 }  // namespace
@@ -165,11 +196,19 @@ void mobility_init() {
     }
 }
 
-void eval_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int& opening,
-                 int& endgame) {
+void eval_pieces_and_attacks(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
+                             int& opening, int& endgame, int attack[2]) {
     SideSums sums[2];
     side_pieces<WHITE>(board, material, pawns, &sums[WHITE]);
     side_pieces<BLACK>(board, material, pawns, &sums[BLACK]);
     opening += (sums[WHITE].opening - sums[BLACK].opening) * activity_weight / 256;
     endgame += (sums[WHITE].endgame - sums[BLACK].endgame) * activity_weight / 256;
+    attack[WHITE] = sums[BLACK].attack;
+    attack[BLACK] = sums[WHITE].attack;
+}
+
+void eval_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int& opening,
+                 int& endgame) {
+    int attack[2];
+    eval_pieces_and_attacks(board, material, pawns, opening, endgame, attack);
 }

@@ -17,3 +17,10 @@ void mobility_init();
 // minus black and weighted, to the two accumulators.
 void eval_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int& opening,
                  int& endgame);
+
+// eval_pieces that also counts, in the same pass over the pieces, the
+// king-attack penalty of each king in danger (attack[colour]: the penalty of
+// colour's king, 0 when that king is not in danger), for
+// eval_king_with_attacks.
+void eval_pieces_and_attacks(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
+                             int& opening, int& endgame, int attack[2]);
