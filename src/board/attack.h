@@ -96,6 +96,10 @@ inline bool line_is_clear(const Board* board, Square from, Square to) {
 }
 
 void board_find_checkers(const Board* board, AttackSet* attacks);
+// The same checkers, found faster on the position that move (NO_MOVE: not
+// known) has just reached from a legal position: only the man that moved and
+// a slider behind the square it left can give check.
+void board_find_checkers_after(const Board* board, Move move, AttackSet* attacks);
 
 inline bool board_in_check(const Board* board) {
     int me = board->side_to_move;

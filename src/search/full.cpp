@@ -35,11 +35,16 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
 }
 
 int full_search(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind) {
+    return full_search_after(board, alpha, beta, depth, height, pv, node_kind, NO_MOVE);
+}
+
+int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
+                      Move last_move) {
     // 1. The leaves belong to the quiescence search, which tries quiet checks
     // one ply longer below the principal variation.
     if (depth <= 0) {
         qs_check_limit = node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
-        return quiescence_search(board, alpha, beta, 0, height, pv);
+        return quiescence_search_after(board, alpha, beta, 0, height, pv, last_move);
     }
 
     // 2. Bookkeeping and the periodic check.
@@ -90,7 +95,7 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
     Move best_move = NO_MOVE;
     Move searched[PV_SIZE];
     AttackSet attacks;
-    board_find_checkers(board, &attacks);
+    board_find_checkers_after(board, last_move, &attacks);
 
     SearchNode node;
     node.board = board;
@@ -127,8 +132,8 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
     // variation node that the table knows nothing about.
     if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
         int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
-        int value = full_search(board, alpha, beta, iid_depth, height, line, 0);
-        if (value <= alpha) full_search(board, -SCORE_MATE, beta, iid_depth, height, line, 0);
+        int value = full_search_after(board, alpha, beta, iid_depth, height, line, 0, last_move);
+        if (value <= alpha) full_search_after(board, -SCORE_MATE, beta, iid_depth, height, line, 0, last_move);
         trans_move = line[0];
     }
 
@@ -161,16 +166,16 @@ int full_search(Board* board, int alpha, int beta, int depth, int height, Move* 
         board_make_move(board, &undo, m);
         int value;
         if (node.node_kind != 0 || best == SCORE_NONE) {
-            value = -full_search(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind, m);
         } else {
             // A later move of a principal-variation node must first prove it is better.
-            value = -full_search(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1);
+            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m);
             if (value > node.alpha)
-                value = -full_search(board, -beta, -node.alpha, new_depth, height + 1, line, 0);
+                value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m);
         }
         // A reduced move that beats alpha is searched again one ply deeper.
         if (reduction > 0 && value > node.alpha)
-            value = -full_search(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind, m);
         board_unmake_move(board, &undo, m);
         if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
 

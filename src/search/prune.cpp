@@ -151,7 +151,7 @@ int verification_search(int height, Board* board, int alpha, int beta, int depth
     for (; m != NO_MOVE; m = picker_next(&picker)) {
         int new_depth = depth - 1 + (move_gives_check(board, m) ? 1 : 0);
         board_make_move(board, &undo, m);
-        int value = -full_search(board, -beta, -alpha, new_depth, height + 1, child, -1);
+        int value = -full_search_after(board, -beta, -alpha, new_depth, height + 1, child, -1, m);
         board_unmake_move(board, &undo, m);
         if (value > best) {
             best = value;

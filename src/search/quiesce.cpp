@@ -183,6 +183,10 @@ static inline Move qs_next_candidate(QsMoves* moves, Board* board) {
 }
 
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv) {
+    return quiescence_search_after(board, alpha, beta, depth, height, pv, NO_MOVE);
+}
+
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move) {
     // 1. Bookkeeping and the periodic check.
     search_info.node_count++;
     pv[0] = NO_MOVE;
@@ -201,7 +205,7 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
 
     // 4. A node in check searches every evasion and one ply more.
     AttackSet attacks;
-    board_find_checkers(board, &attacks);
+    board_find_checkers_after(board, last_move, &attacks);
     bool in_check = attacks.count != 0;
     if (in_check) depth++;
 
@@ -270,7 +274,7 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
         }
 
         board_make_move(board, &undo, m);
-        int value = -quiescence_search(board, -beta, -alpha, depth - 1, height + 1, line);
+        int value = -quiescence_search_after(board, -beta, -alpha, depth - 1, height + 1, line, m);
         board_unmake_move(board, &undo, m);
 
         if (value > best) {

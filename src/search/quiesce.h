@@ -7,6 +7,9 @@
 // Captures and queen promotions (with exchange and delta pruning) and, for the
 // first plies, quiet checks; every evasion when in check. Fail-soft.
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv);
+// The same search of the position that last_move has just reached (NO_MOVE
+// when not known); the move only lets the node find its checkers faster.
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move);
 
 // Asked only when the half-move clock is 100 or more.
 bool fifty_move_draw(const Board* board);

@@ -306,21 +306,21 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         int v;
         child_pv[0] = NO_MOVE;
         if (first_iteration || best == SCORE_NONE) {
-            v = -full_search(board, -beta, -alpha, new_depth, 1, child_pv, 0);
+            v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             if (v <= alpha) {
                 old_alpha = -SCORE_MATE;
-                v = -full_search(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0);
+                v = -full_search_after(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0, move);
             } else if (v >= beta) {
-                v = -full_search(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0);
+                v = -full_search_after(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0, move);
             }
         } else {
-            v = -full_search(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1);
+            v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
             if (v > alpha) {
                 search_root.best_changed = true;
                 search_root.easy_move = false;
                 search_root.time_to_stop = false;
                 if (!search_detached) send_currmove();
-                v = -full_search(board, -beta, -alpha, new_depth, 1, child_pv, 0);
+                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             }
         }
         board_unmake_move(board, &undo, move);
