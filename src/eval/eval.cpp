@@ -57,7 +57,7 @@ struct TermEntry {
 };
 static_assert(sizeof(TermEntry) == 16, "TermEntry layout");
 
-constexpr int TERM_CACHE_SIZE = 1 << 15;
+constexpr int TERM_CACHE_SIZE = 1 << 16;
 TermEntry* term_cache = nullptr;
 
 inline TermEntry* term_slot(const Board* board) {
@@ -92,8 +92,7 @@ inline int finish(const Board* board, const MaterialEntry& material, int scale[2
 // *trace; the search uses the instance without it.
 template <bool Trace>
 int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
-    MaterialEntry material;
-    material_probe(board, &material);
+    const MaterialEntry& material = *material_lookup(board);
 
     int opening = material.opening + board->pst_opening;
     int endgame = material.endgame + board->pst_endgame;
@@ -107,8 +106,7 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->material_scale[BLACK] = material.scale[BLACK];
     }
 
-    PawnEntry pawns;
-    pawn_probe(board, &pawns);
+    const PawnEntry& pawns = *pawn_lookup(board);
     opening += pawns.opening;
     endgame += pawns.endgame;
     if (Trace) {

@@ -72,16 +72,17 @@ void material_init();
 void material_read_options();
 void material_compute(const Board* board, MaterialEntry* entry);
 
-// Fills the caller's entry with the table entry of the board's material key,
-// computing and storing it on a miss.
-inline void material_probe(const Board* board, MaterialEntry* entry) {
+// The table entry of the board's material key, computed and stored on a miss.
+// It stays valid until the next lookup of another material configuration.
+inline const MaterialEntry* material_lookup(const Board* board) {
     uint32_t check = static_cast<uint32_t>(board->material_key >> 32);
     MaterialEntry* slot = &material_table[static_cast<uint32_t>(board->material_key) & material_table_mask];
-    if (slot->key_check == check && check != 0) {
-        *entry = *slot;
-        return;
-    }
-    material_compute(board, entry);
-    entry->key_check = check;
-    *slot = *entry;
+    if (slot->key_check == check && check != 0) return slot;
+    material_compute(board, slot);
+    slot->key_check = check;
+    return slot;
 }
+
+// Fills the caller's entry with the table entry of the board's material key,
+// computing and storing it on a miss.
+inline void material_probe(const Board* board, MaterialEntry* entry) { *entry = *material_lookup(board); }

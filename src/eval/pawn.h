@@ -34,16 +34,17 @@ void pawn_init();
 void pawn_table_init();
 void pawn_compute(const Board* board, PawnEntry* entry);
 
-// Fills the caller's entry with the table entry of the board's pawn key,
-// computing and storing it on a miss.
-inline void pawn_probe(const Board* board, PawnEntry* entry) {
+// The table entry of the board's pawn key, computed and stored on a miss. It
+// stays valid until the next lookup of another pawn structure.
+inline const PawnEntry* pawn_lookup(const Board* board) {
     uint32_t check = static_cast<uint32_t>(board->pawn_key >> 32);
     PawnEntry* slot = &pawn_table[static_cast<uint32_t>(board->pawn_key) & pawn_table_mask];
-    if (slot->key_check == check) {
-        *entry = *slot;
-        return;
-    }
-    pawn_compute(board, entry);
-    entry->key_check = check;
-    *slot = *entry;
+    if (slot->key_check == check) return slot;
+    pawn_compute(board, slot);
+    slot->key_check = check;
+    return slot;
 }
+
+// Fills the caller's entry with the table entry of the board's pawn key,
+// computing and storing it on a miss.
+inline void pawn_probe(const Board* board, PawnEntry* entry) { *entry = *pawn_lookup(board); }
