@@ -47,9 +47,11 @@ struct PawnSums {
 
 // Scores one pawn of `us` on square sq into the sums; sets the passed file and
 // the second-rank flag.
-void score_pawn(const Board* board, int us, Square sq, PawnSums* sums, PawnEntry* entry) {
+template <int Us>
+inline void score_pawn(const Board* board, Square sq, PawnSums* sums, PawnEntry* entry) {
+    constexpr int us = Us;
     int f = square_file(sq);
-    int row = square_row(sq) ^ row_flip[us];  // relative row, 5 (rank 2) .. 10 (rank 7)
+    int row = square_row(sq) ^ (Us == WHITE ? 0 : 15);  // relative row, 5 (rank 2) .. 10 (rank 7)
     int rank = row - 3;
 
     int own_here = own_rows(board, us, f);
@@ -126,11 +128,13 @@ void pawn_compute(const Board* board, PawnEntry* entry) {
     entry->pawn_on_second[WHITE] = entry->pawn_on_second[BLACK] = 0;
     entry->passed_files[WHITE] = entry->passed_files[BLACK] = 0;
 
-    for (int us = WHITE; us <= BLACK; us++) {
-        for (const int* list = board->pawn_list[us]; *list != NO_SQUARE; list++) {
-            score_pawn(board, us, *list, &sums[us], entry);
-            files[us] |= 1 << (square_file(*list) - 4);
-        }
+    for (const int* list = board->pawn_list[WHITE]; *list != NO_SQUARE; list++) {
+        score_pawn<WHITE>(board, *list, &sums[WHITE], entry);
+        files[WHITE] |= 1 << (square_file(*list) - 4);
+    }
+    for (const int* list = board->pawn_list[BLACK]; *list != NO_SQUARE; list++) {
+        score_pawn<BLACK>(board, *list, &sums[BLACK], entry);
+        files[BLACK] |= 1 << (square_file(*list) - 4);
     }
 
     entry->opening = static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
