@@ -144,7 +144,9 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     }
 
     int before_opening = opening, before_endgame = endgame;
-    eval_patterns(board, opening, endgame);
+    PatternSums patterns = pattern_sums(board);
+    opening += patterns.both + patterns.open_only;
+    endgame += patterns.both;
     if (Trace) {
         trace->patterns[0] = opening - before_opening;
         trace->patterns[1] = endgame - before_endgame;

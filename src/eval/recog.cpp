@@ -298,59 +298,8 @@ void eval_endgame_rules(const Board* board, const MaterialEntry* material, const
     if (drawn) scale[WHITE] = scale[BLACK] = 1;
 }
 
-namespace {
-
-inline bool at(const Board* board, Square square, int code) { return board->squares[square] == code; }
-
-}  // namespace
-
 void eval_patterns(const Board* board, int& opening, int& endgame) {
-    const int WB = WHITE_BISHOP, BB = BLACK_BISHOP, WP = WHITE_PAWN, BP = BLACK_PAWN;
-    const int WR = WHITE_ROOK, BR = BLACK_ROOK;
-    int both = 0, open_only = 0;
-
-    if (board->count_by_index[INDEX_WHITE_BISHOP] != 0) {
-        // Bishops trapped behind an enemy pawn on the edge.
-        if ((at(board, sq("a7"), WB) && at(board, sq("b6"), BP)) ||
-            (at(board, sq("b8"), WB) && at(board, sq("c7"), BP)))
-            both -= 100;
-        if ((at(board, sq("h7"), WB) && at(board, sq("g6"), BP)) ||
-            (at(board, sq("g8"), WB) && at(board, sq("f7"), BP)))
-            both -= 100;
-        if (at(board, sq("a6"), WB) && at(board, sq("b5"), BP)) both -= 50;
-        if (at(board, sq("h6"), WB) && at(board, sq("g5"), BP)) both -= 50;
-        // Bishops blocked in by their own centre pawn with the square ahead taken.
-        if (at(board, sq("c1"), WB) && at(board, sq("d2"), WP) && !at(board, sq("d3"), EMPTY)) open_only -= 50;
-        if (at(board, sq("f1"), WB) && at(board, sq("e2"), WP) && !at(board, sq("e3"), EMPTY)) open_only -= 50;
-    }
-    if (board->count_by_index[INDEX_BLACK_BISHOP] != 0) {
-        if ((at(board, sq("a2"), BB) && at(board, sq("b3"), WP)) ||
-            (at(board, sq("b1"), BB) && at(board, sq("c2"), WP)))
-            both += 100;
-        if ((at(board, sq("h2"), BB) && at(board, sq("g3"), WP)) ||
-            (at(board, sq("g1"), BB) && at(board, sq("f2"), WP)))
-            both += 100;
-        if (at(board, sq("a3"), BB) && at(board, sq("b4"), WP)) both += 50;
-        if (at(board, sq("h3"), BB) && at(board, sq("g4"), WP)) both += 50;
-        if (at(board, sq("c8"), BB) && at(board, sq("d7"), BP) && !at(board, sq("d6"), EMPTY)) open_only += 50;
-        if (at(board, sq("f8"), BB) && at(board, sq("e7"), BP) && !at(board, sq("e6"), EMPTY)) open_only += 50;
-    }
-
-    // Rooks shut in by their own uncastled king (on b1/c1 or f1/g1, mirrored
-    // for black).
-    Square white_king = board_king(board, WHITE);
-    if (white_king == sq("c1") || white_king == sq("b1")) {
-        if (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR)) open_only -= 50;
-    } else if (white_king == sq("f1") || white_king == sq("g1")) {
-        if (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR)) open_only -= 50;
-    }
-    Square black_king = board_king(board, BLACK);
-    if (black_king == sq("c8") || black_king == sq("b8")) {
-        if (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR)) open_only += 50;
-    } else if (black_king == sq("f8") || black_king == sq("g8")) {
-        if (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR)) open_only += 50;
-    }
-
-    opening += both + open_only;
-    endgame += both;
+    PatternSums sums = pattern_sums(board);
+    opening += sums.both + sums.open_only;
+    endgame += sums.both;
 }
