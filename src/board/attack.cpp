@@ -13,6 +13,7 @@ int delta_line_step_table[239];
 int step_mask_table[35];
 int approach_kind[256];
 int king_approach_table[4][239][4];
+int8_t knight_check_table[239][9];
 
 int row_bit[16];
 int rows_below[16];
@@ -137,8 +138,22 @@ static void king_approach_init() {
     }
 }
 
+// Needs the delta tables.
+static void knight_check_init() {
+    for (int d = -119; d <= 119; d++) {
+        int count = 0;
+        for (const int* step = knight_steps; *step != 0; step++) {
+            int rest = d - *step;
+            if (rest >= -119 && rest <= 119 && (delta_mask(rest) & FLAG_KNIGHT))
+                knight_check_table[d + 119][count++] = static_cast<int8_t>(*step);
+        }
+        knight_check_table[d + 119][count] = 0;
+    }
+}
+
 void attack_tables_init() {
     delta_tables_init();
+    knight_check_init();
     for (int code = 0; code < 256; code++) approach_kind[code] = -1;
     approach_kind[WHITE_KNIGHT] = approach_kind[BLACK_KNIGHT] = 0;
     approach_kind[WHITE_BISHOP] = approach_kind[BLACK_BISHOP] = 1;

@@ -19,6 +19,11 @@ inline int delta_line_step(int d) { return delta_line_step_table[d + 119]; }
 inline int step_mask(int s) { return step_mask_table[s + 17]; }
 inline const int* king_approach(int kind, int d) { return king_approach_table[kind][d + 119]; }
 
+// The knight steps (in knight_steps order, 0-terminated) that take a knight
+// at d = king - from onto a square a knight jump away from the king.
+extern int8_t knight_check_table[239][9];
+inline const int8_t* knight_check_steps(int d) { return knight_check_table[d + 119]; }
+
 // Row sets: bit b stands for row b + 4, seen from the owning side.
 extern int row_bit[16];
 extern int rows_below[16];

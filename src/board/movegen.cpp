@@ -427,8 +427,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         if (candidate) continue;
         Piece piece = squares[from];
         int origin = movegen_origin(from);
+        MoveWriter writer{list->move + list->size, origin};
         if (piece_is_slider(piece)) {
-            MoveWriter writer{list->move + list->size, origin};
             auto add_if_checking = [&](Square to) {
                 if ((piece & delta_mask(king - to)) && line_is_clear(board, to, king)) writer.add(to);
             };
@@ -443,13 +443,13 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
                 movegen_visit_rays<-17, -16, -15, -1, 1, 15, 16, 17>(squares, from, add_if_checking);
                 break;
             }
-            list->size = static_cast<int>(writer.out - list->move);
         } else {
-            for (const int* step = knight_steps; *step != 0; step++) {
+            for (const int8_t* step = knight_check_steps(king - from); *step != 0; step++) {
                 Square to = from + *step;
-                if (squares[to] == EMPTY && (delta_mask(king - to) & FLAG_KNIGHT)) movegen_add(list, origin, to);
+                if (squares[to] == EMPTY) writer.add(to);
             }
         }
+        list->size = static_cast<int>(writer.out - list->move);
     }
 
     // 4. Pawn pushes onto the two squares from which a pawn attacks the king.
