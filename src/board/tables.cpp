@@ -5,17 +5,11 @@
 #include "board/attack.h"
 #include "board/keys.h"
 
-int square_from_index[64];
-int square_index[256];
-int square_on_end_row[256];
 const int row_flip[2] = {0, 15};
 const int promotion_row[2] = {0xB0, 0x40};
 const int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
 const int pawn_step[2] = {+16, -16};
 
-int piece_from_index[12];
-int piece_index[256];
-int piece_kind[256];
 const char piece_letters[13] = "PpNnBbRrQqKk";
 
 // The order of each list is the order in which moves are generated.
@@ -26,39 +20,13 @@ const int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 const int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 const int* piece_steps[256];
 
-int piece_value[256];
 int square_distance_table[239];
 int castle_mask[256];
 
-static constexpr int PIECE_CODES[12] = {
-    WHITE_PAWN, BLACK_PAWN, WHITE_KNIGHT, BLACK_KNIGHT, WHITE_BISHOP, BLACK_BISHOP,
-    WHITE_ROOK, BLACK_ROOK, WHITE_QUEEN, BLACK_QUEEN, WHITE_KING, BLACK_KING,
-};
-
-void square_tables_init() {
-    // Rows 4..11, columns 4..11: a1 = 0x44 up to h8 = 0xBB.
-    for (int index = 0; index < 64; index++) square_from_index[index] = square_make(index / 8 + 4, index % 8 + 4);
-    for (int sq = 0; sq < 256; sq++) square_index[sq] = -1;
-    for (int index = 0; index < 64; index++) square_index[square_from_index[index]] = index;
-    for (int sq = 0; sq < 256; sq++) square_on_end_row[sq] = 0;
-    for (int column = 4; column <= 11; column++) {
-        square_on_end_row[square_make(4, column)] = 1;
-        square_on_end_row[square_make(11, column)] = 1;
-    }
-}
+void square_tables_init() {}
 
 void piece_tables_init() {
-    for (int code = 0; code < 256; code++) {
-        piece_index[code] = -1;
-        piece_kind[code] = -1;
-        piece_steps[code] = nullptr;
-    }
-    for (int index = 0; index < 12; index++) {
-        int code = PIECE_CODES[index];
-        piece_from_index[index] = code;
-        piece_index[code] = index;
-        piece_kind[code] = index >> 1;
-    }
+    for (int code = 0; code < 256; code++) piece_steps[code] = nullptr;
     piece_steps[WHITE_KNIGHT] = piece_steps[BLACK_KNIGHT] = knight_steps;
     piece_steps[WHITE_BISHOP] = piece_steps[BLACK_BISHOP] = bishop_steps;
     piece_steps[WHITE_ROOK] = piece_steps[BLACK_ROOK] = rook_steps;
@@ -66,13 +34,7 @@ void piece_tables_init() {
     piece_steps[WHITE_KING] = piece_steps[BLACK_KING] = king_steps;
 }
 
-void piece_values_init() {
-    static constexpr int KIND_VALUES[6] = {100, 325, 325, 500, 1000, 10000};
-    for (int code = 0; code < 256; code++) piece_value[code] = -1;
-    piece_value[EMPTY] = 0;
-    piece_value[BORDER] = 0;
-    for (int index = 0; index < 12; index++) piece_value[PIECE_CODES[index]] = KIND_VALUES[index >> 1];
-}
+void piece_values_init() {}
 
 void square_distance_init() {
     // Entry r * 16 + c is the distance for row difference r - 7 and column

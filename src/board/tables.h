@@ -5,17 +5,68 @@
 
 #include "board/types.h"
 
-extern int square_from_index[64];    // 64-square index -> Square
-extern int square_index[256];        // Square -> 64-square index, -1 off the board
-extern int square_on_end_row[256];   // 1 on ranks 1 and 8
+// The square and piece maps are compile-time constants: the compiler folds
+// or reuses their entries across stores, which it cannot do for tables that
+// are filled at start-up.
+struct SquareTables {
+    int from_index[64];
+    int index[256];
+    int end_row[256];
+};
+
+constexpr SquareTables square_tables_build() {
+    SquareTables t{};
+    // Rows 4..11, columns 4..11: a1 = 0x44 up to h8 = 0xBB.
+    for (int index = 0; index < 64; index++) t.from_index[index] = square_make(index / 8 + 4, index % 8 + 4);
+    for (int sq = 0; sq < 256; sq++) t.index[sq] = -1;
+    for (int index = 0; index < 64; index++) t.index[t.from_index[index]] = index;
+    for (int column = 4; column <= 11; column++) {
+        t.end_row[square_make(4, column)] = 1;
+        t.end_row[square_make(11, column)] = 1;
+    }
+    return t;
+}
+
+inline constexpr SquareTables square_tables = square_tables_build();
+inline constexpr const int (&square_from_index)[64] = square_tables.from_index;  // 64-square index -> Square
+inline constexpr const int (&square_index)[256] = square_tables.index;  // Square -> 64-square index, -1 off the board
+inline constexpr const int (&square_on_end_row)[256] = square_tables.end_row;  // 1 on ranks 1 and 8
 extern const int row_flip[2];        // {0, 15}
 extern const int promotion_row[2];   // {0xB0, 0x40}
 extern const int pawn_of_colour[2];  // {WHITE_PAWN, BLACK_PAWN}
 extern const int pawn_step[2];       // {+16, -16}
 
-extern int piece_from_index[12];  // piece index -> code
-extern int piece_index[256];      // code -> piece index, -1 for non-pieces
-extern int piece_kind[256];       // code -> kind 0..5, -1 for non-pieces
+struct PieceTables {
+    int from_index[12];
+    int index[256];
+    int kind[256];
+    int value[256];
+};
+
+constexpr PieceTables piece_tables_build() {
+    constexpr int codes[12] = {
+        WHITE_PAWN, BLACK_PAWN, WHITE_KNIGHT, BLACK_KNIGHT, WHITE_BISHOP, BLACK_BISHOP,
+        WHITE_ROOK, BLACK_ROOK, WHITE_QUEEN, BLACK_QUEEN, WHITE_KING, BLACK_KING,
+    };
+    constexpr int kind_values[6] = {100, 325, 325, 500, 1000, 10000};
+    PieceTables t{};
+    for (int code = 0; code < 256; code++) t.index[code] = t.kind[code] = t.value[code] = -1;
+    t.value[EMPTY] = 0;
+    t.value[BORDER] = 0;
+    for (int index = 0; index < 12; index++) {
+        int code = codes[index];
+        t.from_index[index] = code;
+        t.index[code] = index;
+        t.kind[code] = index >> 1;
+        t.value[code] = kind_values[index >> 1];
+    }
+    return t;
+}
+
+inline constexpr PieceTables piece_tables = piece_tables_build();
+inline constexpr const int (&piece_from_index)[12] = piece_tables.from_index;  // piece index -> code
+inline constexpr const int (&piece_index)[256] = piece_tables.index;  // code -> piece index, -1 for non-pieces
+inline constexpr const int (&piece_kind)[256] = piece_tables.kind;    // code -> kind 0..5, -1 for non-pieces
 extern const char piece_letters[13];  // "PpNnBbRrQqKk"
 
 extern const int knight_steps[9];
@@ -25,11 +76,12 @@ extern const int queen_steps[9];
 extern const int king_steps[9];
 extern const int* piece_steps[256];  // step list per code, nullptr for pawns and non-pieces
 
-extern int piece_value[256];       // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
+inline constexpr const int (&piece_value)[256] = piece_tables.value;  // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
 extern int square_distance_table[239];  // indexed by (to - from) + 119
 extern int castle_mask[256];
 
-// Start-up builders, run once each by tables_init in this order.
+// Start-up builders, run once each by tables_init in this order (the square
+// and piece maps and the piece values are constants, built at compile time).
 void square_tables_init();
 void piece_tables_init();
 void piece_values_init();
