@@ -41,6 +41,22 @@ bool unstoppable(const Board* board, int us, Square sq, Square promo) {
            !(rook_file && square_file(own_king) == square_file(sq));
 }
 
+// Whether the passer's step to the empty square in front of it holds its own
+// under the exchange rules (see_move >= 0). A step that no enemy man can answer,
+// neither directly nor from behind the pawn along its file, wins or loses
+// nothing; only the others need the full exchange.
+bool step_is_safe(const Board* board, int us, Square sq, Square front) {
+    int them = us ^ 1;
+    if (!square_is_attacked(board, them, front)) {
+        int step = pawn_step[us];
+        Square x = sq - step;
+        while (board->squares[x] == EMPTY) x -= step;
+        Piece behind = board->squares[x];
+        if ((behind & step_mask(step)) == 0 || !piece_is_colour(behind, them)) return true;
+    }
+    return see_move(board, move_make(sq, front)) >= 0;
+}
+
 void side_passers(const Board* board, int us, int files, int* opening, int* endgame) {
     bool pawn_ending = board->piece_list_size[us ^ 1] == 1;
     for (int column = 4; files != 0; column++, files >>= 1) {
@@ -54,10 +70,13 @@ void side_passers(const Board* board, int us, int files, int* opening, int* endg
         *opening += 10 + (60 * rank_bonus[rank] + 128) / 256;
         *endgame += 20;
 
+        // The endgame bonus below is a share of rank_bonus: none on the ranks
+        // where that is 0, whatever the pawn's chances.
+        if (rank_bonus[rank] == 0) continue;
         int base = BASE_ORDINARY;
         if (pawn_ending && unstoppable(board, us, sq, promo)) {
             base = BASE_UNSTOPPABLE;
-        } else if (board->squares[front] == EMPTY && see_move(board, move_make(sq, front)) >= 0) {
+        } else if (board->squares[front] == EMPTY && step_is_safe(board, us, sq, front)) {
             base = BASE_FREE;
         }
         int x = base + 5 * (4 * square_distance(board_king(board, us ^ 1), front) -
