@@ -3,14 +3,8 @@
 
 #include "board/attack.h"
 
-#include <initializer_list>
-
 #include "board/tables.h"
 
-int delta_mask_table[239];
-int delta_step_table[239];
-int delta_line_step_table[239];
-int step_mask_table[35];
 int approach_kind[256];
 int king_approach_table[4][239][4];
 int8_t knight_check_table[239][9];
@@ -63,34 +57,6 @@ void rowset_tables_init() {
     }
 }
 
-static void delta_tables_init() {
-    for (int d = 0; d < 239; d++) delta_mask_table[d] = delta_step_table[d] = delta_line_step_table[d] = 0;
-    for (int s = 0; s < 35; s++) step_mask_table[s] = 0;
-
-    delta_mask_table[119 + 15] |= FLAG_WHITE_PAWN;
-    delta_mask_table[119 + 17] |= FLAG_WHITE_PAWN;
-    delta_mask_table[119 - 15] |= FLAG_BLACK_PAWN;
-    delta_mask_table[119 - 17] |= FLAG_BLACK_PAWN;
-
-    for (const int* step = knight_steps; *step != 0; step++) {
-        delta_mask_table[119 + *step] |= FLAG_KNIGHT;
-        delta_step_table[119 + *step] = *step;
-    }
-    struct SliderSteps { const int* steps; int flag; };
-    for (SliderSteps slider : {SliderSteps{bishop_steps, FLAG_DIAGONAL}, SliderSteps{rook_steps, FLAG_STRAIGHT}}) {
-        for (const int* step = slider.steps; *step != 0; step++) {
-            step_mask_table[17 + *step] |= slider.flag;
-            for (int k = 1; k <= 7; k++) {
-                int d = 119 + k * *step;
-                delta_mask_table[d] |= slider.flag;
-                delta_step_table[d] = *step;
-                delta_line_step_table[d] = *step;
-            }
-        }
-    }
-    for (const int* step = king_steps; *step != 0; step++) delta_mask_table[119 + *step] |= FLAG_KING;
-}
-
 static bool on_board(Square sq) { return sq >= 0 && sq < 256 && square_index[sq] >= 0; }
 
 static void approach_add(int kind, int diff, int displacement, int counts[4][239]) {
@@ -138,7 +104,6 @@ static void king_approach_init() {
     }
 }
 
-// Needs the delta tables.
 static void knight_check_init() {
     for (int d = -119; d <= 119; d++) {
         int count = 0;
@@ -152,7 +117,6 @@ static void knight_check_init() {
 }
 
 void attack_tables_init() {
-    delta_tables_init();
     knight_check_init();
     for (int code = 0; code < 256; code++) approach_kind[code] = -1;
     approach_kind[WHITE_KNIGHT] = approach_kind[BLACK_KNIGHT] = 0;

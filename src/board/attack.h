@@ -5,11 +5,47 @@
 #include "board/board.h"
 #include "board/tables.h"
 
-// Tables indexed by square difference d = to - from (-119..119) at d + 119.
-extern int delta_mask_table[239];
-extern int delta_step_table[239];
-extern int delta_line_step_table[239];
-extern int step_mask_table[35];  // indexed by step + 17
+// Tables indexed by square difference d = to - from (-119..119) at d + 119,
+// built at compile time so that the compiler may reuse their entries.
+struct DeltaTables {
+    int mask[239];
+    int step[239];
+    int line_step[239];
+    int step_mask[35];  // indexed by step + 17
+};
+
+constexpr DeltaTables delta_tables_build() {
+    DeltaTables t{};
+    t.mask[119 + 15] |= FLAG_WHITE_PAWN;
+    t.mask[119 + 17] |= FLAG_WHITE_PAWN;
+    t.mask[119 - 15] |= FLAG_BLACK_PAWN;
+    t.mask[119 - 17] |= FLAG_BLACK_PAWN;
+    for (int i = 0; knight_steps[i] != 0; i++) {
+        t.mask[119 + knight_steps[i]] |= FLAG_KNIGHT;
+        t.step[119 + knight_steps[i]] = knight_steps[i];
+    }
+    for (int kind = 0; kind < 2; kind++) {
+        const int* steps = kind == 0 ? bishop_steps : rook_steps;
+        int flag = kind == 0 ? FLAG_DIAGONAL : FLAG_STRAIGHT;
+        for (int i = 0; steps[i] != 0; i++) {
+            t.step_mask[17 + steps[i]] |= flag;
+            for (int k = 1; k <= 7; k++) {
+                int d = 119 + k * steps[i];
+                t.mask[d] |= flag;
+                t.step[d] = steps[i];
+                t.line_step[d] = steps[i];
+            }
+        }
+    }
+    for (int i = 0; king_steps[i] != 0; i++) t.mask[119 + king_steps[i]] |= FLAG_KING;
+    return t;
+}
+
+inline constexpr DeltaTables delta_tables = delta_tables_build();
+inline constexpr const int (&delta_mask_table)[239] = delta_tables.mask;
+inline constexpr const int (&delta_step_table)[239] = delta_tables.step;
+inline constexpr const int (&delta_line_step_table)[239] = delta_tables.line_step;
+inline constexpr const int (&step_mask_table)[35] = delta_tables.step_mask;
 extern int approach_kind[256];   // knight 0, bishop 1, rook 2, queen 3, -1 otherwise
 extern int king_approach_table[4][239][4];  // 0-terminated lists of at most two displacements
 

@@ -5,19 +5,9 @@
 #include "board/attack.h"
 #include "board/keys.h"
 
-const int row_flip[2] = {0, 15};
-const int promotion_row[2] = {0xB0, 0x40};
-const int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
-const int pawn_step[2] = {+16, -16};
 
 const char piece_letters[13] = "PpNnBbRrQqKk";
 
-// The order of each list is the order in which moves are generated.
-const int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
-const int bishop_steps[5] = {-17, -15, 15, 17, 0};
-const int rook_steps[5] = {-16, -1, 1, 16, 0};
-const int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
-const int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 const int* piece_steps[256];
 
 int square_distance_table[239];

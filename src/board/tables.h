@@ -31,10 +31,10 @@ inline constexpr SquareTables square_tables = square_tables_build();
 inline constexpr const int (&square_from_index)[64] = square_tables.from_index;  // 64-square index -> Square
 inline constexpr const int (&square_index)[256] = square_tables.index;  // Square -> 64-square index, -1 off the board
 inline constexpr const int (&square_on_end_row)[256] = square_tables.end_row;  // 1 on ranks 1 and 8
-extern const int row_flip[2];        // {0, 15}
-extern const int promotion_row[2];   // {0xB0, 0x40}
-extern const int pawn_of_colour[2];  // {WHITE_PAWN, BLACK_PAWN}
-extern const int pawn_step[2];       // {+16, -16}
+inline constexpr int row_flip[2] = {0, 15};
+inline constexpr int promotion_row[2] = {0xB0, 0x40};
+inline constexpr int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
+inline constexpr int pawn_step[2] = {+16, -16};
 
 struct PieceTables {
     int from_index[12];
@@ -69,11 +69,12 @@ inline constexpr const int (&piece_index)[256] = piece_tables.index;  // code ->
 inline constexpr const int (&piece_kind)[256] = piece_tables.kind;    // code -> kind 0..5, -1 for non-pieces
 extern const char piece_letters[13];  // "PpNnBbRrQqKk"
 
-extern const int knight_steps[9];
-extern const int bishop_steps[5];
-extern const int rook_steps[5];
-extern const int queen_steps[9];
-extern const int king_steps[9];
+// The order of each list is the order in which moves are generated.
+inline constexpr int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+inline constexpr int bishop_steps[5] = {-17, -15, 15, 17, 0};
+inline constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
+inline constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+inline constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 extern const int* piece_steps[256];  // step list per code, nullptr for pawns and non-pieces
 
 inline constexpr const int (&piece_value)[256] = piece_tables.value;  // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
