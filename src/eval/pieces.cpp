@@ -4,6 +4,7 @@
 
 #include "eval/pieces.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/tables.h"
@@ -27,6 +28,20 @@ constexpr int OUTPOST_WHITE[64] = {
     0, 0, 0, 0,  0,  0, 0, 0,  //
     0, 0, 0, 0,  0,  0, 0, 0,  //
 };
+
+// |file difference| + |row difference| of two squares, by their difference
+// (on the 16-column board a file difference is always within -7..7).
+struct ManhattanTable {
+    int8_t value[239];
+    constexpr ManhattanTable() : value() {
+        for (int d = -119; d <= 119; d++) {
+            int file = ((d + 8 + 128) & 15) - 8;
+            int row = (d - file) / 16;
+            value[d + 119] = static_cast<int8_t>((file < 0 ? -file : file) + (row < 0 ? -row : row));
+        }
+    }
+};
+constexpr ManhattanTable MANHATTAN{};
 
 inline int outpost_bonus(int colour, Square sq) {
     int index = square_index[sq];
@@ -159,7 +174,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                     attackers++;
                     attack_weight += 4;
                 }
-                int d = abs(square_file(sq) - square_file(enemy_king)) + abs(square_row(sq) - square_row(enemy_king));
+                int d = MANHATTAN.value[sq - enemy_king + 119];
                 opening += 10 - d;
                 endgame += 10 - d;
                 if (on_seventh<Us>(sq, pawns, enemy_king)) {
