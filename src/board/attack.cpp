@@ -9,53 +9,7 @@ int approach_kind[256];
 int king_approach_table[4][239][4];
 int8_t knight_check_table[239][9];
 
-int row_bit[16];
-int rows_below[16];
-int rows_up_to[16];
-int rows_above[16];
-int rows_from[16];
-int row_next[16];
-int rows_next_two[16];
-int rows_next_three[16];
-int rowset_lowest[256];
-int rowset_highest[256];
-int rowset_count[256];
-int rowset_mirror[256];
-
-void rowset_tables_init() {
-    for (int r = 0; r < 16; r++) {
-        row_bit[r] = rows_below[r] = rows_up_to[r] = rows_above[r] = rows_from[r] = 0;
-        row_next[r] = rows_next_two[r] = rows_next_three[r] = 0;
-    }
-    for (int r = 4; r <= 11; r++) {
-        int m = 1 << (r - 4);
-        rows_below[r] = m - 1;
-        rows_up_to[r] = 2 * m - 1;
-        rows_above[r] = (2 * m - 1) ^ 255;
-        row_bit[r] = m;
-        rows_from[r] = rows_above[r] | m;
-    }
-    // row_bit is 0 beyond row 11, so the sets stop at the last rank.
-    for (int r = 4; r <= 11; r++) {
-        row_next[r] = row_bit[r + 1];
-        rows_next_two[r] = row_bit[r + 1] | row_bit[r + 2];
-        rows_next_three[r] = row_bit[r + 1] | row_bit[r + 2] | row_bit[r + 3];
-    }
-    for (int j = 0; j < 256; j++) {
-        int lowest = 11, highest = 4, count = 0, mirror = 0;
-        for (int r = 11; r >= 4; r--) {
-            if ((j & row_bit[r]) == 0) continue;
-            if (r < lowest) lowest = r;
-            if (r > highest) highest = r;
-            count++;
-            mirror |= row_bit[r ^ 15];
-        }
-        rowset_lowest[j] = lowest;
-        rowset_highest[j] = highest;
-        rowset_count[j] = count;
-        rowset_mirror[j] = mirror;
-    }
-}
+void rowset_tables_init() {}
 
 static bool on_board(Square sq) { return sq >= 0 && sq < 256 && square_index[sq] >= 0; }
 

@@ -60,21 +60,71 @@ inline const int* king_approach(int kind, int d) { return king_approach_table[ki
 extern int8_t knight_check_table[239][9];
 inline const int8_t* knight_check_steps(int d) { return knight_check_table[d + 119]; }
 
-// Row sets: bit b stands for row b + 4, seen from the owning side.
-extern int row_bit[16];
-extern int rows_below[16];
-extern int rows_up_to[16];
-extern int rows_above[16];
-extern int rows_from[16];
-extern int row_next[16];
-extern int rows_next_two[16];
-extern int rows_next_three[16];
-extern int rowset_lowest[256];
-extern int rowset_highest[256];
-extern int rowset_count[256];
-extern int rowset_mirror[256];
+// Row sets: bit b stands for row b + 4, seen from the owning side. Built at
+// compile time.
+struct RowsetTables {
+    int row_bit[16];
+    int rows_below[16];
+    int rows_up_to[16];
+    int rows_above[16];
+    int rows_from[16];
+    int row_next[16];
+    int rows_next_two[16];
+    int rows_next_three[16];
+    int lowest[256];
+    int highest[256];
+    int count[256];
+    int mirror[256];
+};
 
-void rowset_tables_init();
+constexpr RowsetTables rowset_tables_build() {
+    RowsetTables t{};
+    for (int r = 4; r <= 11; r++) {
+        int m = 1 << (r - 4);
+        t.rows_below[r] = m - 1;
+        t.rows_up_to[r] = 2 * m - 1;
+        t.rows_above[r] = (2 * m - 1) ^ 255;
+        t.row_bit[r] = m;
+        t.rows_from[r] = t.rows_above[r] | m;
+    }
+    // row_bit is 0 beyond row 11, so the sets stop at the last rank.
+    for (int r = 4; r <= 11; r++) {
+        t.row_next[r] = t.row_bit[r + 1];
+        t.rows_next_two[r] = t.row_bit[r + 1] | t.row_bit[r + 2];
+        t.rows_next_three[r] = t.row_bit[r + 1] | t.row_bit[r + 2] | t.row_bit[r + 3];
+    }
+    for (int j = 0; j < 256; j++) {
+        int lowest = 11, highest = 4, count = 0, mirror = 0;
+        for (int r = 11; r >= 4; r--) {
+            if ((j & t.row_bit[r]) == 0) continue;
+            if (r < lowest) lowest = r;
+            if (r > highest) highest = r;
+            count++;
+            mirror |= t.row_bit[r ^ 15];
+        }
+        t.lowest[j] = lowest;
+        t.highest[j] = highest;
+        t.count[j] = count;
+        t.mirror[j] = mirror;
+    }
+    return t;
+}
+
+inline constexpr RowsetTables rowset_tables = rowset_tables_build();
+inline constexpr const int (&row_bit)[16] = rowset_tables.row_bit;
+inline constexpr const int (&rows_below)[16] = rowset_tables.rows_below;
+inline constexpr const int (&rows_up_to)[16] = rowset_tables.rows_up_to;
+inline constexpr const int (&rows_above)[16] = rowset_tables.rows_above;
+inline constexpr const int (&rows_from)[16] = rowset_tables.rows_from;
+inline constexpr const int (&row_next)[16] = rowset_tables.row_next;
+inline constexpr const int (&rows_next_two)[16] = rowset_tables.rows_next_two;
+inline constexpr const int (&rows_next_three)[16] = rowset_tables.rows_next_three;
+inline constexpr const int (&rowset_lowest)[256] = rowset_tables.lowest;
+inline constexpr const int (&rowset_highest)[256] = rowset_tables.highest;
+inline constexpr const int (&rowset_count)[256] = rowset_tables.count;
+inline constexpr const int (&rowset_mirror)[256] = rowset_tables.mirror;
+
+void rowset_tables_init();  // the row sets are constants: nothing to build
 void attack_tables_init();  // needs the distance table
 
 // The men giving check to the side to move. Play never gives more than a
