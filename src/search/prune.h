@@ -4,6 +4,12 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/legal.h"
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/passer.h"
+#include "search/search.h"
+#include "search/settings.h"
 
 // What the rules read about the node being searched; lives in the node's frame.
 struct SearchNode {
@@ -20,14 +26,80 @@ struct SearchNode {
     int futility_value;  // static evaluation plus margin, computed at first use
 };
 
+// The per-move rules are asked for every move of every full-width node:
+// inline, so that the move loop pays no call for them.
+
+// Row of a square seen from the colour's side: 4 is its first rank, 11 its last.
+inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
+
 // 0, 1 or 3 extra plies for a move, decided before it is made.
-int extension_of(const SearchNode* node, Move move);
+inline int extension_of(const SearchNode* node, Move move) {
+    const Board* board = node->board;
+    bool pv_node = node->node_kind == 0;
+    int me = board->side_to_move;
+    Square to = move_to(move);
+    Piece victim = board->squares[to];
+    bool pawn_move = piece_is_pawn(board->squares[move_from(move)]);
+
+    // Capturing one of the last pieces may turn the game into a simple ending.
+    if (pv_node && victim != EMPTY && !piece_is_pawn(victim)) {
+        int white = board->piece_list_size[WHITE], black = board->piece_list_size[BLACK];
+        if (white + black == 3) return 3;
+        if ((white == 3 && black == 2) || (white == 2 && black == 3)) return 1;
+    }
+    if (node->single_reply) return 1;
+    if (pv_node) {
+        if (to == board->recapture_square) return 1;
+        if (pawn_move && (prune_relative_row(to, me) == 9 || prune_relative_row(to, me) == 10)) return 1;
+        if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
+    }
+    if (move_gives_check(node->board, move)) return 1;
+    if (pv_node && pawn_move) {
+        if (prune_relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move)) return 1;
+    }
+    return 0;
+}
+
 // A quiet move near the leaves that cannot bring the score up to alpha.
-bool futility_prunes(SearchNode* node, Move move, int new_depth);
+inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
+    if (node->depth > 2 || !search_settings.futility_pruning || node->node_kind == 0 || node->in_check) return false;
+    if (new_depth >= node->depth) return false;
+
+    // Only quiet moves: no promotion, no en passant, no capture; no pawn
+    // reaching the seventh or eighth rank.
+    const Board* board = node->board;
+    if ((move & MOVE_PROMOTION) != 0) return false;
+    Square to = move_to(move);
+    if (board->squares[to] != EMPTY) return false;
+    if (piece_is_pawn(board->squares[move_from(move)]) && prune_relative_row(to, board->side_to_move) > 9) return false;
+
+    // The evaluation is paid for only once per node, by the first move that gets this far.
+    if (!node->futility_known) {
+        int margin = node->depth == 1 ? search_settings.futility_margin : search_settings.futility_margin_extended;
+        node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
+        node->futility_known = true;
+    }
+    return node->futility_value <= node->alpha;
+}
+
 // A quiet move near the leaves that has rarely been good.
-bool history_prunes(const SearchNode* node, int new_depth, int history_ratio);
+inline bool history_prunes(const SearchNode* node, int new_depth, int history_ratio) {
+    if (node->in_check || node->depth > 4 || node->node_kind == 0 || new_depth >= node->depth) return false;
+    int limit = node->depth == 4 ? search_settings.history_threshold / 4 : search_settings.history_threshold / 3;
+    return history_ratio < limit;
+}
+
 // 0, 1 or 2 plies less for a late quiet move that has rarely been good.
-int history_reduction(const SearchNode* node, int new_depth, int history_ratio);
+inline int history_reduction(const SearchNode* node, int new_depth, int history_ratio) {
+    if (node->depth < 3 || !search_settings.history_pruning || node->node_kind == 0 || node->in_check) return 0;
+    if (node->searched_count < 3 || new_depth >= node->depth) return 0;
+    if (history_ratio >= search_settings.history_threshold) return 0;
+    if (search_settings.history_pruning_extended && history_ratio < search_settings.history_threshold / 2 &&
+        node->depth >= 8)
+        return 2;
+    return 1;
+}
+
 bool null_move_allowed(const SearchNode* node);
 
 enum NullOutcome {
