@@ -135,23 +135,3 @@ int see_move(const Board* board, Move move) {
     attackers_gen(&lists[me], board, to, me, from);
     return gain - exchange(lists, squares, opp, to, value);
 }
-
-bool see_move_nonnegative(const Board* board, Move move) {
-    const int* squares = board->squares;
-    Square to = move_to(move);
-    if (!square_on_end_row[to]) {
-        // An enemy pawn that attacks the target is the first to take back,
-        // and the mover's side wins at most that pawn in return: when even
-        // that leaves the capture short, it loses, whatever else attacks.
-        Square from = move_from(move);
-        Piece piece = squares[from];
-        int opp = piece_is_colour(piece, BLACK) ? WHITE : BLACK;
-        Piece pawn = pawn_of_colour[opp];
-        Square behind = to - pawn_step[opp];
-        if (squares[behind + 1] == pawn || squares[behind - 1] == pawn) {
-            int gain = move_is_en_passant(move) ? PAWN_VALUE : piece_value[squares[to]];
-            if (gain - piece_value[piece] + PAWN_VALUE < 0) return false;
-        }
-    }
-    return see_move(board, move) >= 0;
-}

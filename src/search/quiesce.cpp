@@ -24,17 +24,6 @@ bool fifty_move_draw(const Board* board) {
     return !board_is_checkmated(board);
 }
 
-bool position_repeated(const Board* board) {
-    // Only positions with the same side to move, at least four plies back and
-    // since the last irreversible move, can repeat the current one.
-    int limit = board->halfmove_clock;
-    if (limit > board->key_history_size) limit = board->key_history_size;
-    for (int d = 4; d <= limit; d += 2) {
-        if (board->key_history[board->key_history_size - d] == board->position_key) return true;
-    }
-    return false;
-}
-
 bool king_corner_stalemate(const Board* board, int colour) {
     Square king = board_king(board, colour);
     if (king != A1 && king != H1 && king != A8 && king != H8) return false;
@@ -46,54 +35,6 @@ bool king_corner_stalemate(const Board* board, int colour) {
         if (!square_is_attacked(board, enemy, to)) return false;
     }
     return true;
-}
-
-bool move_is_dangerous(Move move, const Board* board) {
-    int me = board->side_to_move;
-    Square from = move_from(move), to = move_to(move);
-    Piece piece = board->squares[from];
-    if (piece_is_pawn(piece) && (square_row(to) ^ row_flip[me]) >= 10) return true;
-
-    Square captured_square = move_is_en_passant(move) ? to - pawn_step[me] : to;
-    Piece captured = board->squares[captured_square];
-    if (captured == EMPTY) return false;
-    if (piece_kind[captured] == KIND_QUEEN) return true;
-    return piece_is_pawn(captured) && (square_row(captured_square) ^ row_flip[me]) <= 5;
-}
-
-bool mate_distance_prunes(const Board* board, int height, int* alpha, int* beta, int* score) {
-    // Being mated two plies from now is the worst that can still happen,
-    // unless the side to move is mated already.
-    int value = height - (SCORE_MATE - 2);
-    if (*alpha < value) {
-        if (board_is_checkmated(board)) value = height - SCORE_MATE;
-        if (value > *alpha) {
-            if (value >= *beta) {
-                *score = value;
-                return true;
-            }
-            *alpha = value;
-        }
-    }
-    // Mating with the next move is the best that can happen.
-    value = SCORE_MATE - 1 - height;
-    if (value < *beta) {
-        if (*alpha >= value) {
-            *score = value;
-            return true;
-        }
-        *beta = value;
-    }
-    return false;
-}
-
-bool search_draw(const Board* board) {
-    if (board->halfmove_clock >= 100) {
-        if (fifty_move_draw(board)) return true;
-    } else if (board->halfmove_clock >= 4) {
-        if (position_repeated(board)) return true;
-    }
-    return recog_draw(board);
 }
 
 // The moves of a quiescence node, served stage by stage.

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/movegen.h"
+#include "board/tables.h"
+#include "eval/recog.h"
 
 // Captures and queen promotions (with exchange and delta pruning) and, for the
 // first plies, quiet checks; every evasion when in check. Fail-soft.
@@ -14,15 +17,68 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
 // Asked only when the half-move clock is 100 or more.
 bool fifty_move_draw(const Board* board);
 // Asked only when the half-move clock is between 4 and 99.
-bool position_repeated(const Board* board);
+inline bool position_repeated(const Board* board) {
+    // Only positions with the same side to move, at least four plies back and
+    // since the last irreversible move, can repeat the current one.
+    int limit = board->halfmove_clock;
+    if (limit > board->key_history_size) limit = board->key_history_size;
+    for (int d = 4; d <= limit; d += 2) {
+        if (board->key_history[board->key_history_size - d] == board->position_key) return true;
+    }
+    return false;
+}
+
 // The colour has a bare king in a corner, not in check, that cannot move.
 bool king_corner_stalemate(const Board* board, int colour);
 // A move that delta pruning must never skip: a pawn reaching the seventh or
 // eighth rank, the capture of a queen, or the capture of a pawn about to promote.
-bool move_is_dangerous(Move move, const Board* board);
+inline bool move_is_dangerous(Move move, const Board* board) {
+    int me = board->side_to_move;
+    Square from = move_from(move), to = move_to(move);
+    Piece piece = board->squares[from];
+    if (piece_is_pawn(piece) && (square_row(to) ^ row_flip[me]) >= 10) return true;
+
+    Square captured_square = move_is_en_passant(move) ? to - pawn_step[me] : to;
+    Piece captured = board->squares[captured_square];
+    if (captured == EMPTY) return false;
+    if (piece_kind[captured] == KIND_QUEEN) return true;
+    return piece_is_pawn(captured) && (square_row(captured_square) ^ row_flip[me]) <= 5;
+}
 
 // Narrows the window to the mate scores still possible at this height; true,
 // with the node's score, when the window closes.
-bool mate_distance_prunes(const Board* board, int height, int* alpha, int* beta, int* score);
+inline bool mate_distance_prunes(const Board* board, int height, int* alpha, int* beta, int* score) {
+    // Being mated two plies from now is the worst that can still happen,
+    // unless the side to move is mated already.
+    int value = height - (SCORE_MATE - 2);
+    if (*alpha < value) {
+        if (board_is_checkmated(board)) value = height - SCORE_MATE;
+        if (value > *alpha) {
+            if (value >= *beta) {
+                *score = value;
+                return true;
+            }
+            *alpha = value;
+        }
+    }
+    // Mating with the next move is the best that can happen.
+    value = SCORE_MATE - 1 - height;
+    if (value < *beta) {
+        if (*alpha >= value) {
+            *score = value;
+            return true;
+        }
+        *beta = value;
+    }
+    return false;
+}
+
 // The draw tests at the top of every node.
-bool search_draw(const Board* board);
+inline bool search_draw(const Board* board) {
+    if (board->halfmove_clock >= 100) {
+        if (fifty_move_draw(board)) return true;
+    } else if (board->halfmove_clock >= 4) {
+        if (position_repeated(board)) return true;
+    }
+    return recog_draw(board);
+}
