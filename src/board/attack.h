@@ -190,7 +190,71 @@ void board_find_checkers(const Board* board, AttackSet* attacks);
 // The same checkers, found faster on the position that move (NO_MOVE: not
 // known) has just reached from a legal position: only the man that moved and
 // a slider behind the square it left can give check.
-void board_find_checkers_after(const Board* board, Move move, AttackSet* attacks);
+inline void board_find_checkers_after(const Board* board, Move move, AttackSet* attacks) {
+    // Castling, en passant and promotions change more than one square of a
+    // line: they take the full scan.
+    if (move == NO_MOVE || move_is_special(move)) {
+        board_find_checkers(board, attacks);
+        return;
+    }
+    const int* squares = board->squares;
+    int me = board->side_to_move;
+    Square king = board_king(board, me);
+    Square from = move_from(move);
+    Square to = move_to(move);
+    int count = 0;
+
+    // The king was not in check before the move, so a checker either is the
+    // man that moved or stands behind the square it left, on a line to the king.
+    Piece piece = squares[to];
+    int diff = king - to;
+    if (piece_is_pawn(piece)) {
+        if (piece & delta_mask(diff)) {
+            attacks->checker_square[count] = to;
+            attacks->checker_step[count++] = 0;
+        }
+    } else if ((piece & delta_mask(diff)) && !piece_is_king(piece)) {
+        if (piece_is_slider(piece)) {
+            int step = delta_line_step(diff);
+            Square sq = to + step;
+            while (sq != king && squares[sq] == EMPTY) sq += step;
+            if (sq == king) {
+                attacks->checker_square[count] = to;
+                attacks->checker_step[count++] = -step;
+            }
+        } else {
+            attacks->checker_square[count] = to;
+            attacks->checker_step[count++] = 0;
+        }
+    }
+
+    int line = delta_line_step(king - from);
+    if (line != 0) {
+        Square x = from + line;
+        while (squares[x] == EMPTY) x += line;
+        if (x == king) {
+            Square y = from - line;
+            while (squares[y] == EMPTY) y -= line;
+            Piece behind = squares[y];
+            if (y != to && piece_is_colour(behind, me ^ 1) && (behind & step_mask(line))) {
+                // Men of the list in list order, after a pawn, as the full scan finds them.
+                if (count == 1 && !piece_is_pawn(piece) && board->list_slot[y] < board->list_slot[to]) {
+                    attacks->checker_square[1] = attacks->checker_square[0];
+                    attacks->checker_step[1] = attacks->checker_step[0];
+                    attacks->checker_square[0] = y;
+                    attacks->checker_step[0] = -line;
+                } else {
+                    attacks->checker_square[count] = y;
+                    attacks->checker_step[count] = -line;
+                }
+                count++;
+            }
+        }
+    }
+    attacks->checker_square[count] = NO_SQUARE;
+    attacks->checker_step[count] = 0;
+    attacks->count = count;
+}
 
 inline bool board_in_check(const Board* board) {
     int me = board->side_to_move;
