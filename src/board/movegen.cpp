@@ -316,10 +316,14 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
 
     // 1. King moves. A step straight away from a sliding checker stays on its
     // line, which the king still shadows on the current board: skip it.
+    // The steps away from the (at most two, in play) checkers; a checker that
+    // is no slider has step 0, which matches no king step.
+    int away_first = -attacks->checker_step[0];
+    int away_second = attacks->count >= 2 ? -attacks->checker_step[1] : 0;
     int king_origin = movegen_origin(king);
     for (const int* step = king_steps; *step != 0; step++) {
-        bool away = false;
-        for (int i = 0; i < attacks->count; i++)
+        bool away = *step == away_first || *step == away_second;
+        for (int i = 2; i < attacks->count; i++)
             if (*step == -attacks->checker_step[i]) away = true;
         if (away) continue;
         Square to = king + *step;
