@@ -12,7 +12,6 @@
 
 TransTable trans_table;
 
-constexpr int RUN_LENGTH = 4;
 constexpr int DEPTH_NONE = -128;
 constexpr int LINE_DEPTH = -127;  // depth of a principal variation written back
 constexpr int DEPTH_MAX = 127;
@@ -32,12 +31,6 @@ static void entry_clear(TransEntry* entry, int generation) {
     entry->lower_bound = -SCORE_MATE;
     entry->upper_bound = SCORE_MATE;
 }
-
-static inline TransEntry* run_of(uint64_t key) {
-    return trans_table.entries + (static_cast<uint32_t>(key) & trans_table.index_mask);
-}
-
-static inline uint32_t verify_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 
 uint32_t tt_regular_slots(int megabytes) {
     if (megabytes < HASH_MIN_MB) megabytes = HASH_DEFAULT_MB;
@@ -62,7 +55,7 @@ void tt_allocate() {
     if (trans_table.entries != nullptr) tt_release();
     uint32_t slots = tt_regular_slots(option_get_int("Hash"));
     // Three slots beyond the regular ones keep the run of the last index inside the array.
-    trans_table.entry_count = slots + (RUN_LENGTH - 1);
+    trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = slots - 1;
     trans_table.entries =
         static_cast<TransEntry*>(my_malloc(static_cast<size_t>(trans_table.entry_count) * sizeof(TransEntry)));
@@ -90,26 +83,6 @@ void tt_set_generation(int generation) {
 }
 
 void tt_new_search() { tt_set_generation((trans_table.generation + 1) % 16); }
-
-bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound) {
-    // Before the first allocation there is nothing to find.
-    if (trans_table.entries == nullptr) return false;
-    TransEntry* entry = run_of(key);
-    uint32_t verify = verify_of(key);
-    for (int i = 0; i < RUN_LENGTH; i++, entry++) {
-        if (entry->verify != verify) continue;
-        // A hit re-dates the slot so that replacement treats it as current.
-        if (entry->generation != trans_table.generation)
-            entry->generation = static_cast<uint8_t>(trans_table.generation);
-        *move = entry->best_move;
-        *lower_depth = entry->lower_depth;
-        *upper_depth = entry->upper_depth;
-        *lower_bound = entry->lower_bound;
-        *upper_bound = entry->upper_bound;
-        return true;
-    }
-    return false;
-}
 
 static void entry_update(TransEntry* entry, int move, int depth, int lower, int upper) {
     const bool overwrite = trans_table.overwrite_mode;
@@ -150,11 +123,11 @@ void tt_store(uint64_t key, int move, int depth, int lower, int upper) {
     // Depths are kept in 8 bits, with -128 meaning "none".
     if (depth > DEPTH_MAX) depth = DEPTH_MAX;
     if (depth < LINE_DEPTH) depth = LINE_DEPTH;
-    TransEntry* run = run_of(key);
-    uint32_t verify = verify_of(key);
+    TransEntry* run = tt_run_of(key);
+    uint32_t verify = tt_verify_of(key);
 
     // The position's own slot, if it is in the run, is updated in place.
-    for (int i = 0; i < RUN_LENGTH; i++) {
+    for (int i = 0; i < TT_RUN_LENGTH; i++) {
         if (run[i].verify == verify) {
             entry_update(&run[i], move, depth, lower, upper);
             return;
@@ -165,7 +138,7 @@ void tt_store(uint64_t key, int move, int depth, int lower, int upper) {
     // shallowest; ties keep the earliest slot of the run.
     TransEntry* victim = run;
     int victim_score = SCORE_NONE;
-    for (int i = 0; i < RUN_LENGTH; i++) {
+    for (int i = 0; i < TT_RUN_LENGTH; i++) {
         int score = trans_table.age[run[i].generation] * 256 - run[i].weight_depth;
         if (score > victim_score) {
             victim_score = score;

@@ -44,9 +44,35 @@ void tt_release();
 void tt_clear();
 void tt_new_search();
 void tt_set_generation(int generation);
+constexpr int TT_RUN_LENGTH = 4;  // slots searched from a key's index on
+
+inline TransEntry* tt_run_of(uint64_t key) {
+    return trans_table.entries + (static_cast<uint32_t>(key) & trans_table.index_mask);
+}
+
+inline uint32_t tt_verify_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
 // The out values are written only when the position is found; bounds are in
-// table form (see score_from_tt).
-bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound);
+// table form (see score_from_tt). Inline: asked at every full-width node.
+inline bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound) {
+    // Before the first allocation there is nothing to find.
+    if (trans_table.entries == nullptr) return false;
+    TransEntry* entry = tt_run_of(key);
+    uint32_t verify = tt_verify_of(key);
+    for (int i = 0; i < TT_RUN_LENGTH; i++, entry++) {
+        if (entry->verify != verify) continue;
+        // A hit re-dates the slot so that replacement treats it as current.
+        if (entry->generation != trans_table.generation)
+            entry->generation = static_cast<uint8_t>(trans_table.generation);
+        *move = entry->best_move;
+        *lower_depth = entry->lower_depth;
+        *upper_depth = entry->upper_depth;
+        *lower_bound = entry->lower_bound;
+        *upper_bound = entry->upper_bound;
+        return true;
+    }
+    return false;
+}
 // Bounds in table form; -30000 means no lower bound, +30000 no upper bound.
 void tt_store(uint64_t key, int move, int depth, int lower, int upper);
 // Writes the moves of a line ending in NO_MOVE or NULL_MOVE into the positions
