@@ -72,6 +72,14 @@ static void qs_build_checks(QsMoves* moves, Board* board) {
     list->size = 0;
     movegen_quiet_checks(board, list);
     // Castling moves are not among the quiet checks; keep those that check.
+    // One checks only through its rook, which lands on the f- or d-file of
+    // the back rank, or by uncovering that rank where the king stood: with
+    // the enemy king on neither those files nor that rank, none does.
+    int me = board->side_to_move;
+    Square enemy_king = board_king(board, me ^ 1);
+    int file = square_file(enemy_king);
+    if (file != square_file(F1) && file != square_file(D1) && square_row(enemy_king) != square_row(me == WHITE ? A1 : A8))
+        return;
     int first = list->size;
     movegen_castling(board, list);
     int kept = first;

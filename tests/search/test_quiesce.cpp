@@ -2,6 +2,8 @@
 
 #include "search/quiesce.h"
 
+#include "board/legal.h"
+
 #include "search_fixture.h"
 
 namespace search_test {
@@ -182,6 +184,52 @@ TEST(DrawTests, FiftyMovesDrawUnlessTheHundredthPlyMated) {
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
         EXPECT_EQ(fifty_move_draw(&board), c.drawn) << c.fen;
+    }
+}
+
+}  // namespace
+}  // namespace search_test
+
+namespace search_test {
+namespace {
+
+// The quiet-check stage offers castling only when the enemy king stands on
+// the f- or d-file or on the castling side's back rank: every castle that
+// checks must meet that condition, including checks along the back rank
+// and along the rook's new file.
+TEST(CastlingChecks, OnlyWithTheEnemyKingOnTheRookFilesOrTheBackRank) {
+    test_engine_init();
+    struct Case {
+        const char* fen;
+        int checking;  // castling moves that give check
+    };
+    const Case cases[] = {
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 1},       // rook lands on the king's file
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 1},       // the d-file, long side
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", 1},        // along the back rank past the king's old square
+        {"r3k2r/8/8/8/8/8/8/5K2 b kq - 0 1", 1},     // Black short castle onto the f-file
+        {"r3k2r/8/8/8/8/8/8/3K4 b kq - 0 1", 1},     // Black long castle onto the d-file
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0},     // e-file king: no castle checks
+        {"6k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0},
+        {"5k2/5p2/8/8/8/8/8/4K2R w K - 0 1", 0},     // on the f-file but shielded
+    };
+    for (const Case& c : cases) {
+        Board board = board_of(c.fen);
+        MoveList list;
+        list.size = 0;
+        movegen_castling(&board, &list);
+        int me = board.side_to_move;
+        Square king = board_king(&board, me ^ 1);
+        int file = square_file(king);
+        bool may_check = file == square_file(F1) || file == square_file(D1) ||
+                         square_row(king) == square_row(me == WHITE ? A1 : A8);
+        int checking = 0;
+        for (int i = 0; i < list.size; i++) {
+            if (!move_gives_check(&board, list.move[i])) continue;
+            checking++;
+            EXPECT_TRUE(may_check) << c.fen;
+        }
+        EXPECT_EQ(checking, c.checking) << c.fen;
     }
 }
 
