@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
 
     const int answer_ms = movetime * 3 + 10000;
     int failures = 0;
-    for (const std::string& spec : engines) {
-        std::vector<std::string> words = split_words(spec);
+    for (const std::string& command : engines) {
+        std::vector<std::string> words = split_words(command);
         std::string program = words[0];
         words.erase(words.begin());
         engine_binary = program.c_str();
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         EngineProcess engine;
         bool found = false;
         if (!engine_start(&engine, words) || !engine_send(&engine, "uci")) {
-            fprintf(stderr, "%s: cannot start\n", spec.c_str());
+            fprintf(stderr, "%s: cannot start\n", command.c_str());
             failures++;
             continue;
         }
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         engine_send(&engine, "isready");
         engine_read_until(&engine, "readyok", 10000, &found);
         if (!found) {
-            fprintf(stderr, "%s: no uciok/readyok\n", spec.c_str());
+            fprintf(stderr, "%s: no uciok/readyok\n", command.c_str());
             engine_stop(&engine);
             failures++;
             continue;
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                 if (n >= 0) nodes = n;
             }
             if (!found || nodes < 0) {
-                fprintf(stderr, "%s: no bestmove or node count for %s\n", spec.c_str(), fen);
+                fprintf(stderr, "%s: no bestmove or node count for %s\n", command.c_str(), fen);
                 failures++;
                 break;
             }
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         engine_wait(&engine, 5000);
         engine_stop(&engine);
         if (total_seconds > 0) {
-            printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", spec.c_str(), total_nodes, total_seconds,
+            printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", command.c_str(), total_nodes, total_seconds,
                    total_nodes / total_seconds);
         }
     }
