@@ -137,13 +137,7 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
 
 int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move) {
     // 1. Bookkeeping and the periodic check.
-    search_info.node_count++;
-    pv[0] = NO_MOVE;
-    if (height > search_info.seldepth) search_info.seldepth = height;
-    if (--search_info.check_countdown <= 0) {
-        search_info.check_countdown += search_info.check_interval;
-        search_check();
-    }
+    search_node_enter(height, pv);
 
     // 2. Draws.
     if (search_draw(board)) return 0;

@@ -6,6 +6,7 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/recog.h"
+#include "search/search.h"
 
 // Captures and queen promotions (with exchange and delta pruning) and, for the
 // first plies, quiet checks; every evasion when in check. Fail-soft.
@@ -71,6 +72,19 @@ inline bool mate_distance_prunes(const Board* board, int height, int* alpha, int
         *beta = value;
     }
     return false;
+}
+
+// The bookkeeping at the top of every node of both searches: the node count,
+// an empty line, the selective depth and, every check_interval nodes, the
+// search check (which may leave the search).
+inline void search_node_enter(int height, Move* pv) {
+    search_info.node_count++;
+    pv[0] = NO_MOVE;
+    if (height > search_info.seldepth) search_info.seldepth = height;
+    if (--search_info.check_countdown <= 0) {
+        search_info.check_countdown += search_info.check_interval;
+        search_check();
+    }
 }
 
 // The draw tests at the top of every node.
