@@ -15,6 +15,7 @@
 #include "board/movegen.h"
 #include "eval/eval.h"
 #include "shell/cli.h"
+#include "tree_walk.h"
 
 static const char* const FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -25,19 +26,6 @@ static const char* const FENS[] = {
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
 };
 
-// Every position reached from the board within `depth` plies.
-static void collect(Board* board, int depth, std::vector<Board>* out) {
-    out->push_back(*board);
-    if (depth == 0) return;
-    MoveList list;
-    movegen_legal(board, &list);
-    for (int i = 0; i < list.size; i++) {
-        UndoRecord undo;
-        board_make_move(board, &undo, list.move[i]);
-        collect(board, depth - 1, out);
-        board_unmake_move(board, &undo, list.move[i]);
-    }
-}
 
 static double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -66,7 +54,7 @@ int main(int argc, char** argv) {
     for (const char* fen : FENS) {
         static Board board;
         board_from_fen(&board, fen);
-        collect(&board, 2, &boards);
+        walk_tree(&board, 2, [&](Board* b, int) { boards.push_back(*b); });
     }
     printf("positions: %zu, passes: %d\n", boards.size(), passes);
 

@@ -14,6 +14,7 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/pst.h"
+#include "tree_walk.h"
 
 namespace board_test {
 
@@ -155,22 +156,6 @@ inline std::string board_fault(const Board& b) {
 
 // Number of bytes of the record before the key history.
 constexpr size_t BOARD_STATE_BYTES = offsetof(Board, key_history);
-
-// Depth-first walk over the legal move tree; visit(board, depth_left) is
-// called at every node, the root included.
-template <typename Visit>
-void walk_tree(Board* board, int depth, Visit& visit) {
-    visit(board, depth);
-    if (depth == 0) return;
-    MoveList list;
-    movegen_legal(board, &list);
-    for (int i = 0; i < list.size; i++) {
-        UndoRecord undo;
-        board_make_move(board, &undo, list.move[i]);
-        walk_tree(board, depth - 1, visit);
-        board_unmake_move(board, &undo, list.move[i]);
-    }
-}
 
 // The perft positions, with the reference leaf counts of their trees.
 struct PerftCase {

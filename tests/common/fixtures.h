@@ -10,3 +10,6 @@
 void test_engine_init();
 // Sets the board from a FEN text (the test process ends on a bad FEN).
 Board board_of(const std::string& fen);
+// The legal move of the board written as this coordinate text ("e2e4",
+// "a7a8q"); a test failure and NO_MOVE when the board has no such move.
+Move legal_move(const Board& board, const char* text);

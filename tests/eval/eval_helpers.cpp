@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "eval/king.h"
+#include "eval/material.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -130,4 +132,13 @@ void clear_eval_tables() {
     test_engine_init();
     memset(material_table, 0, sizeof(MaterialEntry) * MATERIAL_TABLE_SIZE);
     memset(pawn_table, 0, sizeof(PawnEntry) * PAWN_TABLE_SIZE);
+}
+
+int king_of(const char* fen) {
+    Board board = board_of(fen);
+    MaterialEntry material;
+    material_compute(&board, &material);
+    int opening = 0;
+    eval_king(&board, &material, opening);
+    return opening;
 }

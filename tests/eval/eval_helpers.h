@@ -29,3 +29,7 @@ int eval_of(const std::string& fen);
 // Sets every slot of the material and pawn tables to unused, so that a test
 // sees fresh computations.
 void clear_eval_tables();
+
+// The king-safety term of a position: the opening half, white minus black,
+// weighted, with a freshly computed material entry.
+int king_of(const char* fen);

@@ -13,6 +13,7 @@
 #include "eval/material.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -211,24 +212,6 @@ TEST(Eval, WeightsTakeEffect) {
     reset_eval_options();
 }
 
-namespace {
-
-// Positions from the move trees of the perft positions, two plies deep.
-void collect(Board* board, int depth, std::vector<std::string>* out) {
-    out->push_back(fen_of(*board));
-    if (depth == 0) return;
-    MoveList list;
-    movegen_legal(board, &list);
-    for (int i = 0; i < list.size; i++) {
-        UndoRecord undo;
-        board_make_move(board, &undo, list.move[i]);
-        collect(board, depth - 1, out);
-        board_unmake_move(board, &undo, list.move[i]);
-    }
-}
-
-}  // namespace
-
 // The evaluation sees both colours alike: a position and its colour-flipped
 // mirror score the same for the side to move.
 //
@@ -249,7 +232,7 @@ TEST(Eval, ColourMirrorSymmetry) {
     std::vector<std::string> fens;
     for (const char* root : roots) {
         Board board = board_of(root);
-        collect(&board, 2, &fens);
+        walk_tree(&board, 2, [&](Board* b, int) { fens.push_back(fen_of(*b)); });
     }
     int checked = 0;
     std::vector<std::string> failures;
@@ -276,7 +259,7 @@ TEST(Eval, RepeatedPositionsMatchTheTrace) {
     for (const char* root : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                              "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"}) {
         Board board = board_of(root);
-        collect(&board, 1, &fens);
+        walk_tree(&board, 1, [&](Board* b, int) { fens.push_back(fen_of(*b)); });
     }
     const int windows[][2] = {{-SCORE_MATE, SCORE_MATE}, {-50, -49}, {0, 1}, {300, 301}, {-400, 400}};
     auto check_all = [&]() {

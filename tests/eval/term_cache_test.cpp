@@ -34,16 +34,6 @@ int king_term_with_pieces_pass(const Board* board, const MaterialEntry* material
     return king;
 }
 
-// The king-safety term of a position (white minus black, weighted).
-int eval_term_king(const char* fen) {
-    Board board = board_of(fen);
-    MaterialEntry material;
-    material_compute(&board, &material);
-    int opening = 0;
-    eval_king(&board, &material, opening);
-    return opening;
-}
-
 }  // namespace
 
 TEST(KingShortcuts, AttackCountFromThePiecePassMatchesTheOwnScan) {
@@ -76,8 +66,8 @@ TEST(KingShortcuts, ShelterValuesDoNotLeakBetweenKingSquaresOrCastlingRights) {
     };
     constexpr int N = sizeof(fens) / sizeof(fens[0]);
     std::vector<int> forward(N), backward(N);
-    for (int i = 0; i < N; i++) forward[i] = eval_term_king(fens[i]);
-    for (int i = N - 1; i >= 0; i--) backward[i] = eval_term_king(fens[i]);
+    for (int i = 0; i < N; i++) forward[i] = king_of(fens[i]);
+    for (int i = N - 1; i >= 0; i--) backward[i] = king_of(fens[i]);
     for (int i = 0; i < N; i++) EXPECT_EQ(forward[i], backward[i]) << fens[i];
     // The rights matter here: white's open centre shelters its king worse
     // than either wing it may still castle to.
@@ -87,8 +77,8 @@ TEST(KingShortcuts, ShelterValuesDoNotLeakBetweenKingSquaresOrCastlingRights) {
     // With the variant on, the values are computed afresh and still agree
     // with themselves in either order.
     set_eval_option("Vorn King Safety", "true");
-    for (int i = 0; i < N; i++) forward[i] = eval_term_king(fens[i]);
-    for (int i = N - 1; i >= 0; i--) backward[i] = eval_term_king(fens[i]);
+    for (int i = 0; i < N; i++) forward[i] = king_of(fens[i]);
+    for (int i = N - 1; i >= 0; i--) backward[i] = king_of(fens[i]);
     for (int i = 0; i < N; i++) EXPECT_EQ(forward[i], backward[i]) << fens[i];
     reset_eval_options();
 }

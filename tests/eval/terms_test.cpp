@@ -29,15 +29,6 @@ Halves pieces_of(const char* fen) {
     return h;
 }
 
-int king_of(const char* fen) {
-    Board board = board_of(fen);
-    MaterialEntry material;
-    material_compute(&board, &material);
-    int opening = 0;
-    eval_king(&board, &material, opening);
-    return opening;
-}
-
 Halves passers_of(const char* fen) {
     Board board = board_of(fen);
     PawnEntry pawns;

@@ -23,17 +23,7 @@
 namespace search_test {
 
 // The legal move of the board with this coordinate text.
-inline Move find_move(const Board& board, const char* text) {
-    MoveList list;
-    movegen_legal(&board, &list);
-    char buffer[16];
-    for (int i = 0; i < list.size; i++) {
-        move_to_string(list.move[i], buffer, sizeof buffer);
-        if (strcmp(buffer, text) == 0) return list.move[i];
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NO_MOVE;
-}
+inline Move find_move(const Board& board, const char* text) { return legal_move(board, text); }
 
 inline std::string move_text(Move move) {
     char buffer[16];

@@ -36,18 +36,6 @@ Probe probe(uint64_t key) {
     return p;
 }
 
-Move legal_move(const Board& board, const char* text) {
-    MoveList list;
-    movegen_legal(&board, &list);
-    char buffer[16];
-    for (int i = 0; i < list.size; i++) {
-        move_to_string(list.move[i], buffer, sizeof buffer);
-        if (strcmp(buffer, text) == 0) return list.move[i];
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NO_MOVE;
-}
-
 // Everything up to the key history, and the keys the history holds.
 bool same_position_record(const Board& a, const Board& b) {
     if (a.key_history_size != b.key_history_size) return false;
