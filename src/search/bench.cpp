@@ -100,8 +100,11 @@ uint64_t bench_run(int depth, bool print) {
     book_open();
     pst_init();
     eval_read_options();
+    // A fresh table, whatever ran before: the first init() allocates one, and
+    // otherwise it is allocated here.
+    const bool first_init = !engine_state.initialised;
     init();
-    tt_allocate();  // a fresh table, whatever ran before
+    if (!first_init) tt_allocate();
 
     const bool was_detached = search_detached;
     search_detached = true;

@@ -4,6 +4,7 @@
 #include "search/tt.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/makemove.h"
@@ -71,7 +72,18 @@ void tt_release() {
 
 void tt_clear() {
     tt_set_generation(0);
-    for (uint32_t i = 0; i < trans_table.entry_count; i++) entry_clear(&trans_table.entries[i], 0);
+    // Every slot a copy of one empty slot, written as two 64-bit words: one
+    // whole-slot store each rather than one per field.
+    TransEntry empty;
+    entry_clear(&empty, 0);
+    uint64_t words[2];
+    static_assert(sizeof words == sizeof empty, "a slot is two words");
+    memcpy(words, &empty, sizeof empty);
+    uint64_t* slot = reinterpret_cast<uint64_t*>(trans_table.entries);
+    for (uint32_t i = 0; i < trans_table.entry_count; i++, slot += 2) {
+        slot[0] = words[0];
+        slot[1] = words[1];
+    }
 }
 
 void tt_set_generation(int generation) {
