@@ -194,10 +194,11 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         // alpha. A pruned move only lifts the best score to its estimate, so
         // one whose estimate does not beat the best score so far changes
         // nothing, whether or not it would be served: it needs neither the
-        // exchange nor the legality test.
+        // exchange nor the legality test. Quiet checks all give check, which
+        // no delta pruning ever skips.
         bool pruned = false;
         int estimate = 0;
-        if (delta) {
+        if (delta && moves.stage == QS_CAPTURES) {
             estimate = futility_base;
             if (move_is_en_passant(m))
                 estimate += PAWN_VALUE;
