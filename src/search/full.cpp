@@ -34,18 +34,9 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
     tt_store(board->position_key, best_move, depth, lower, upper);
 }
 
-int full_search(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind) {
-    return full_search_after(board, alpha, beta, depth, height, pv, node_kind, NO_MOVE);
-}
-
-int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
-                      Move last_move) {
-    // 1. The leaves belong to the quiescence search, which tries quiet checks
-    // one ply longer below the principal variation.
-    if (depth <= 0) {
-        qs_check_limit = node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
-        return quiescence_search_after(board, alpha, beta, 0, height, pv, last_move);
-    }
+int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
+                     Move last_move) {
+    // 1. The leaves went to the quiescence search (see full_search_after).
 
     // 2. Bookkeeping and the periodic check.
     search_node_enter(height, pv);

@@ -2,12 +2,31 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/quiesce.h"
+#include "search/settings.h"
+
+// The full-width search of a node of depth 1 or more; see full_search_after.
+int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
+                     Move last_move);
 
 // Fail-soft alpha-beta search of depth plies (0 or less: quiescence) at the
-// given height; node_kind is 0 on the principal variation. The node's line
-// goes into pv (PV_SIZE entries).
-int full_search(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind);
-// The same search of the position that last_move has just reached (NO_MOVE
-// when not known); the move only lets the node find its checkers faster.
-int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
-                      Move last_move);
+// given height of the position that last_move has just reached (NO_MOVE when
+// not known; the move only lets the node find its checkers faster).
+// node_kind is 0 on the principal variation. The node's line goes into pv
+// (PV_SIZE entries). Inline, so that a leaf goes straight to the quiescence
+// search without entering the full-width node.
+inline int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
+                             Move last_move) {
+    // The leaves belong to the quiescence search, which tries quiet checks
+    // one ply longer below the principal variation.
+    if (depth <= 0) {
+        qs_check_limit = node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
+        return quiescence_search_after(board, alpha, beta, 0, height, pv, last_move);
+    }
+    return full_search_node(board, alpha, beta, depth, height, pv, node_kind, last_move);
+}
+
+// The same search when the move that reached the position is not known.
+inline int full_search(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind) {
+    return full_search_after(board, alpha, beta, depth, height, pv, node_kind, NO_MOVE);
+}
