@@ -35,7 +35,7 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
 }
 
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
-                     Move last_move) {
+                     Move last_move, bool no_check) {
     // 1. The leaves went to the quiescence search (see full_search_after).
 
     // 2. Bookkeeping and the periodic check.
@@ -80,7 +80,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     Move best_move = NO_MOVE;
     Move searched[PV_SIZE];
     AttackSet attacks;
-    board_find_checkers_after(board, last_move, &attacks);
+    search_find_checkers(board, last_move, no_check, &attacks);
 
     SearchNode node;
     node.board = board;
@@ -117,8 +117,9 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     // variation node that the table knows nothing about.
     if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
         int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
-        int value = full_search_after(board, alpha, beta, iid_depth, height, line, 0, last_move);
-        if (value <= alpha) full_search_after(board, -SCORE_MATE, beta, iid_depth, height, line, 0, last_move);
+        int value = full_search_after(board, alpha, beta, iid_depth, height, line, 0, last_move, no_check);
+        if (value <= alpha)
+            full_search_after(board, -SCORE_MATE, beta, iid_depth, height, line, 0, last_move, no_check);
         trans_move = line[0];
     }
 
@@ -132,7 +133,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     bool history_pruned = false;
     Move m;
     while ((m = picker_next(&picker)) != NO_MOVE) {
-        int new_depth = depth - 1 + extension_of(&node, m);
+        // Whether the move checks decides its extension, and tells the child
+        // whether it needs to look for checkers.
+        bool check = move_gives_check(board, m);
+        int new_depth = depth - 1 + extension_of(&node, m, check);
 
         if (futility_prunes(&node, m, new_depth)) {
             if (node.futility_value > best) {
@@ -151,16 +155,18 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         board_make_move(board, &undo, m);
         int value;
         if (node.node_kind != 0 || best == SCORE_NONE) {
-            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind, m);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind, m,
+                                       !check);
         } else {
             // A later move of a principal-variation node must first prove it is better.
-            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m);
+            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m, !check);
             if (value > node.alpha)
-                value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m);
+                value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m, !check);
         }
         // A reduced move that beats alpha is searched again one ply deeper.
         if (reduction > 0 && value > node.alpha)
-            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind, m);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind, m,
+                                       !check);
         board_unmake_move(board, &undo, m);
         if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
 

@@ -34,8 +34,10 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
 
     NullUndo undo;
     board_make_null(board, &undo);
-    int value = -full_search(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
-                             node->height + 1, line, -node->node_kind);
+    // After the pass the other side is to move, and it is not in check: its
+    // king stood unattacked in the node's position, which is legal.
+    int value = -full_search_after(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
+                                   node->height + 1, line, -node->node_kind, NO_MOVE, true);
     board_unmake_null(board, &undo);
 
     // A deep fail-high is trusted only when a reduced search of the real

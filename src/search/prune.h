@@ -32,8 +32,9 @@ struct SearchNode {
 // Row of a square seen from the colour's side: 4 is its first rank, 11 its last.
 inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
 
-// 0, 1 or 3 extra plies for a move, decided before it is made.
-inline int extension_of(const SearchNode* node, Move move) {
+// 0, 1 or 3 extra plies for a move, decided before it is made; gives_check
+// is move_gives_check of the move, which the caller has at hand.
+inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
     const Board* board = node->board;
     bool pv_node = node->node_kind == 0;
     int me = board->side_to_move;
@@ -53,11 +54,15 @@ inline int extension_of(const SearchNode* node, Move move) {
         if (pawn_move && (prune_relative_row(to, me) == 9 || prune_relative_row(to, me) == 10)) return 1;
         if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
     }
-    if (move_gives_check(node->board, move)) return 1;
+    if (gives_check) return 1;
     if (pv_node && pawn_move) {
         if (prune_relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move)) return 1;
     }
     return 0;
+}
+
+inline int extension_of(const SearchNode* node, Move move) {
+    return extension_of(node, move, move_gives_check(node->board, move));
 }
 
 // A quiet move near the leaves that cannot bring the score up to alpha.

@@ -135,7 +135,8 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
     return quiescence_search_after(board, alpha, beta, depth, height, pv, NO_MOVE);
 }
 
-int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move) {
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move,
+                            bool no_check) {
     // 1. Bookkeeping and the periodic check.
     search_node_enter(height, pv);
 
@@ -148,7 +149,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
 
     // 4. A node in check searches every evasion and one ply more.
     AttackSet attacks;
-    board_find_checkers_after(board, last_move, &attacks);
+    search_find_checkers(board, last_move, no_check, &attacks);
     bool in_check = attacks.count != 0;
     if (in_check) depth++;
 

@@ -13,7 +13,9 @@
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv);
 // The same search of the position that last_move has just reached (NO_MOVE
 // when not known); the move only lets the node find its checkers faster.
-int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move);
+// no_check: the caller knows that the side to move is not in check.
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move,
+                            bool no_check = false);
 
 // Asked only when the half-move clock is 100 or more.
 bool fifty_move_draw(const Board* board);
@@ -72,6 +74,19 @@ inline bool mate_distance_prunes(const Board* board, int height, int* alpha, int
         *beta = value;
     }
     return false;
+}
+
+// The checkers of a node of either search: none when the caller knows there
+// are none (it has asked whether the move gives check), otherwise those of
+// the move that reached the node.
+inline void search_find_checkers(const Board* board, Move last_move, bool no_check, AttackSet* attacks) {
+    if (no_check) {
+        attacks->count = 0;
+        attacks->checker_square[0] = NO_SQUARE;
+        attacks->checker_step[0] = 0;
+        return;
+    }
+    board_find_checkers_after(board, last_move, attacks);
 }
 
 // The bookkeeping at the top of every node of both searches: the node count,
