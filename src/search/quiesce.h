@@ -102,12 +102,13 @@ inline void search_node_enter(int height, Move* pv) {
     }
 }
 
-// The draw tests at the top of every node.
+// The draw tests at the top of every node. The recognised draws have at most
+// four men, so larger positions need not be asked.
 inline bool search_draw(const Board* board) {
     if (board->halfmove_clock >= 100) {
         if (fifty_move_draw(board)) return true;
     } else if (board->halfmove_clock >= 4) {
         if (position_repeated(board)) return true;
     }
-    return recog_draw(board);
+    return board->total_count <= 4 && recog_draw(board);
 }
