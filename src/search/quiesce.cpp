@@ -37,18 +37,9 @@ bool king_corner_stalemate(const Board* board, int colour) {
     return true;
 }
 
-// The moves of a quiescence node, served stage by stage.
-enum QsStage { QS_EVASIONS, QS_CAPTURES, QS_CHECKS };
-
-struct QsMoves {
-    MoveList list;
-    int position;
-    QsStage stage;
-    bool with_checks;  // quiet checks follow the captures
-};
-
-static void qs_build_evasions(QsMoves* moves, const Board* board, const AttackSet* attacks) {
-    MoveList* list = &moves->list;
+// The three move lists of a quiescence node: every legal evasion, best
+// first; captures and promotions, best first; quiet checks, as generated.
+static void qs_build_evasions(MoveList* list, const Board* board, const AttackSet* attacks) {
     movegen_evasions(board, list, attacks, true, false);
     for (int i = 0; i < list->size; i++) {
         Move m = list->move[i];
@@ -58,8 +49,7 @@ static void qs_build_evasions(QsMoves* moves, const Board* board, const AttackSe
     movelist_sort(list);
 }
 
-static void qs_build_captures(QsMoves* moves, const Board* board) {
-    MoveList* list = &moves->list;
+static void qs_build_captures(MoveList* list, const Board* board) {
     list->size = 0;
     movegen_captures(board, list);
     movegen_en_passant(board, list);
@@ -67,8 +57,7 @@ static void qs_build_captures(QsMoves* moves, const Board* board) {
     movelist_sort(list);
 }
 
-static void qs_build_checks(QsMoves* moves, Board* board) {
-    MoveList* list = &moves->list;
+static void qs_build_checks(MoveList* list, Board* board) {
     list->size = 0;
     movegen_quiet_checks(board, list);
     // Castling moves are not among the quiet checks; keep those that check.
@@ -102,33 +91,6 @@ static bool qs_capture_is_worth(Move m, const Board* board) {
         return true;
     }
     return see_move_nonnegative(board, m);
-}
-
-// Whether a move of the current stage is served: captures worth searching, or
-// checks that lose no material, and legal in either case.
-static inline bool qs_serves(const QsMoves* moves, Move m, Board* board) {
-    switch (moves->stage) {
-        case QS_EVASIONS:
-            return true;
-        case QS_CAPTURES:
-            return qs_capture_is_worth(m, board) && move_is_legal(m, board);
-        case QS_CHECKS:
-            return see_move_nonnegative(board, m) && move_is_legal(m, board);
-    }
-    return false;
-}
-
-// The next move of the list, served or not, moving on to the checks after the
-// captures when they are asked for; NO_MOVE at the end.
-static inline Move qs_next_candidate(QsMoves* moves, Board* board) {
-    while (true) {
-        MoveList* list = &moves->list;
-        if (moves->position < list->size) return list->move[moves->position++];
-        if (moves->stage != QS_CAPTURES || !moves->with_checks) return NO_MOVE;
-        moves->stage = QS_CHECKS;
-        moves->position = 0;
-        qs_build_checks(moves, board);
-    }
 }
 
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv) {
@@ -172,34 +134,51 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         if (search_settings.delta_pruning) futility_base = best + search_settings.delta_margin;
     }
 
-    // 8. The move sequence.
-    QsMoves moves;
-    moves.position = 0;
-    moves.with_checks = !in_check && depth >= qs_check_limit;
-    if (in_check) {
-        moves.stage = QS_EVASIONS;
-        qs_build_evasions(&moves, board, &attacks);
-    } else {
-        moves.stage = QS_CAPTURES;
-        qs_build_captures(&moves, board);
-    }
-
-    // 9. The move loop.
-    bool null_window = beta == entry_alpha + 1;
-    bool delta = search_settings.delta_pruning && !in_check && null_window;
+    // 8. The search of one move: true on a cut-off, the node's score being
+    // then in best. Forced inline, as the three lists below share it and a
+    // call would cost every move of every quiescence node.
     Move line[PV_SIZE];
     UndoRecord undo;
-    Move m;
-    while ((m = qs_next_candidate(&moves, board)) != NO_MOVE) {
+    auto search_move = [&](Move m) __attribute__((always_inline)) {
+        board_make_move(board, &undo, m);
+        int value = -quiescence_search_after(board, -beta, -alpha, depth - 1, height + 1, line, m);
+        board_unmake_move(board, &undo, m);
+        if (value > best) {
+            best = value;
+            pv_cat(pv, m, line);
+            if (value > alpha) {
+                if (value >= beta) return true;
+                alpha = value;
+            }
+        }
+        return false;
+    };
+
+    // 9. In check, every evasion.
+    MoveList list;
+    if (in_check) {
+        qs_build_evasions(&list, board, &attacks);
+        for (int i = 0; i < list.size; i++)
+            if (search_move(list.move[i])) return best;
+        // In check without a legal evasion: mated.
+        if (best == SCORE_NONE) return height - SCORE_MATE;
+        return best;
+    }
+
+    // 10. Captures worth searching, and legal.
+    bool null_window = beta == entry_alpha + 1;
+    bool delta = search_settings.delta_pruning && null_window;
+    qs_build_captures(&list, board);
+    for (int i = 0; i < list.size; i++) {
+        Move m = list.move[i];
         // Delta pruning: even winning the captured man outright cannot reach
         // alpha. A pruned move only lifts the best score to its estimate, so
         // one whose estimate does not beat the best score so far changes
         // nothing, whether or not it would be served: it needs neither the
-        // exchange nor the legality test. Quiet checks all give check, which
-        // no delta pruning ever skips.
+        // exchange nor the legality test.
         bool pruned = false;
         int estimate = 0;
-        if (delta && moves.stage == QS_CAPTURES) {
+        if (delta) {
             estimate = futility_base;
             if (move_is_en_passant(m))
                 estimate += PAWN_VALUE;
@@ -211,28 +190,24 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
                 pruned = true;
             }
         }
-        if (!qs_serves(&moves, m, board)) continue;
+        if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
         if (pruned) {
             best = estimate;
             pv[0] = NO_MOVE;
             continue;
         }
-
-        board_make_move(board, &undo, m);
-        int value = -quiescence_search_after(board, -beta, -alpha, depth - 1, height + 1, line, m);
-        board_unmake_move(board, &undo, m);
-
-        if (value > best) {
-            best = value;
-            pv_cat(pv, m, line);
-            if (value > alpha) {
-                if (value >= beta) return value;
-                alpha = value;
-            }
-        }
+        if (search_move(m)) return best;
     }
 
-    // 10. In check without a legal evasion: mated.
-    if (best == SCORE_NONE) return height - SCORE_MATE;
+    // 11. For the first plies, quiet checks that lose no material, and legal.
+    // They all give check, which no delta pruning ever skips.
+    if (depth >= qs_check_limit) {
+        qs_build_checks(&list, board);
+        for (int i = 0; i < list.size; i++) {
+            Move m = list.move[i];
+            if (!see_move_nonnegative(board, m) || !move_is_legal(m, board)) continue;
+            if (search_move(m)) return best;
+        }
+    }
     return best;
 }
