@@ -33,13 +33,16 @@ struct MoveWriter {
     inline void add(Square to) { *out++ = static_cast<Move>(origin | square_index[to]); }
 };
 
-// One ray or one jump with its step known at compile time.
+// One ray or one jump with its step known at compile time. A ray is walked
+// with a pointer into the squares: an empty square then costs one add, one
+// compare and one branch, and the square itself is only worked out for the
+// squares that become moves.
 template <bool QUIETS, bool CAPTURES, int STEP>
 inline void movegen_ray(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
-    Square to = from + STEP;
-    for (; squares[to] == EMPTY; to += STEP)
-        if (QUIETS) writer->add(to);
-    if (CAPTURES && (squares[to] & opp_bit)) writer->add(to);
+    const int* at = squares + from + STEP;
+    for (; *at == EMPTY; at += STEP)
+        if (QUIETS) writer->add(static_cast<Square>(at - squares));
+    if (CAPTURES && (*at & opp_bit)) writer->add(static_cast<Square>(at - squares));
 }
 
 template <bool QUIETS, bool CAPTURES, int STEP>
