@@ -190,6 +190,33 @@ bool movegen_pawn_pushes_to(EvasionGen* gen, Square q) {
     return false;
 }
 
+// The captures of the pawn on from, left before right, once a test on both
+// targets has found an enemy man on one of them.
+template <int ME>
+inline void movegen_pawn_capture_pair(const int* squares, MoveList* list, Square from) {
+    constexpr int s = pawn_step[ME];
+    if (squares[from + s - 1] & colour_bit(ME ^ 1)) movegen_add_pawn_move(list, from, from + s - 1);
+    if (squares[from + s + 1] & colour_bit(ME ^ 1)) movegen_add_pawn_move(list, from, from + s + 1);
+}
+
+// Pawn captures in list order; with PROMOTIONS, a push to the last rank
+// follows a pawn's captures. The side is known at compile time, so every
+// square is read at a fixed offset from the pawn's own, and most pawns, which
+// capture nothing, pass after one test on both targets.
+template <int ME, bool PROMOTIONS>
+void movegen_pawn_captures(const Board* board, MoveList* list) {
+    constexpr int s = pawn_step[ME];
+    constexpr int opp_bit = colour_bit(ME ^ 1);
+    const int* squares = board->squares;
+    for (const int* p = board->pawn_list[ME]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        const int* at = squares + from;
+        if ((at[s - 1] | at[s + 1]) & opp_bit) movegen_pawn_capture_pair<ME>(squares, list, from);
+        if (PROMOTIONS && square_row(from) == (ROW_SEVENTH ^ row_flip[ME]) && at[s] == EMPTY)
+            movegen_add_pawn_move(list, from, from + s);
+    }
+}
+
 }  // namespace
 
 void movegen_add_pawn_move(MoveList* list, Square from, Square to) {
@@ -225,17 +252,18 @@ void movegen_moves(const Board* board, MoveList* list) {
 void movegen_captures(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     int opp_bit = colour_bit(me ^ 1);
-    const int* squares = board->squares;
     movegen_list_moves<false, true>(board, list, board->piece_list[me], opp_bit);
 
-    int s = pawn_step[me];
-    for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
-        Square from = *p;
-        if (squares[from + s - 1] & opp_bit) movegen_add_pawn_move(list, from, from + s - 1);
-        if (squares[from + s + 1] & opp_bit) movegen_add_pawn_move(list, from, from + s + 1);
-        if (pawn_relative_row(from, me) == ROW_SEVENTH && squares[from + s] == EMPTY)
-            movegen_add_pawn_move(list, from, from + s);
-    }
+    // A pawn on the seventh rank is rare: the rows of the pawns tell at once
+    // whether any pawn may push to promote, and the loop without that test
+    // serves every other position.
+    int rows = 0;
+    for (int column = 4; column <= 11; column++) rows |= board->pawn_rows[me][column];
+    bool promotions = (rows & row_bit[ROW_SEVENTH]) != 0;
+    if (me == WHITE)
+        promotions ? movegen_pawn_captures<WHITE, true>(board, list) : movegen_pawn_captures<WHITE, false>(board, list);
+    else
+        promotions ? movegen_pawn_captures<BLACK, true>(board, list) : movegen_pawn_captures<BLACK, false>(board, list);
 }
 
 void movegen_quiet(const Board* board, MoveList* list) {
