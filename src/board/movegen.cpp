@@ -77,9 +77,12 @@ inline void movegen_visit_rays(const int* squares, Square from, Visit& visit) {
 // Knights and kings: one step each. Sliders: every square of every ray.
 // Captures are added when the target holds a man of opp_bit's colour. The
 // steps are those of the step lists in tables.cpp, in the same order, spelt
-// out as constants so that every ray and jump is unrolled.
+// out as constants so that every ray and jump is unrolled. Always inlined:
+// the capture generator of each side has its own copy, with the enemy's
+// colour bit a constant.
 template <bool QUIETS, bool CAPTURES>
-inline void movegen_piece_moves_to(const int* squares, MoveWriter* writer, Square from, int opp_bit) {
+[[gnu::always_inline]] inline void movegen_piece_moves_to(const int* squares, MoveWriter* writer, Square from,
+                                                          int opp_bit) {
     writer->origin = movegen_origin(from);
     switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
     case FLAG_KNIGHT:
@@ -217,6 +220,38 @@ void movegen_pawn_captures(const Board* board, MoveList* list) {
     }
 }
 
+// With the side known at compile time, every test for an enemy man is a test
+// of one constant bit.
+template <int ME>
+void movegen_captures_side(const Board* board, MoveList* list) {
+    constexpr int opp_bit = colour_bit(ME ^ 1);
+    const int* squares = board->squares;
+    const int* pieces = board->piece_list[ME];
+    MoveWriter writer{list->move + list->size, 0};
+
+    // The king heads the list. It seldom stands beside an enemy man, which
+    // one test on the union of its neighbours tells.
+    Square king = pieces[0];
+    const int* at = squares + king;
+    if ((at[-17] | at[-16] | at[-15] | at[-1] | at[1] | at[15] | at[16] | at[17]) & opp_bit) {
+        writer.origin = movegen_origin(king);
+        movegen_jumps<false, true, -17, -16, -15, -1, 1, 15, 16, 17>(squares, &writer, king, opp_bit);
+    }
+    for (const int* p = pieces + 1; *p != NO_SQUARE; p++)
+        movegen_piece_moves_to<false, true>(squares, &writer, *p, opp_bit);
+    list->size = static_cast<int>(writer.out - list->move);
+
+    // A pawn on the seventh rank is rare: the rows of the pawns tell at once
+    // whether any pawn may push to promote, and the loop without that test
+    // serves every other position.
+    int rows = 0;
+    for (int column = 4; column <= 11; column++) rows |= board->pawn_rows[ME][column];
+    if (rows & row_bit[ROW_SEVENTH])
+        movegen_pawn_captures<ME, true>(board, list);
+    else
+        movegen_pawn_captures<ME, false>(board, list);
+}
+
 }  // namespace
 
 void movegen_add_pawn_move(MoveList* list, Square from, Square to) {
@@ -250,20 +285,10 @@ void movegen_moves(const Board* board, MoveList* list) {
 }
 
 void movegen_captures(const Board* board, MoveList* list) {
-    int me = board->side_to_move;
-    int opp_bit = colour_bit(me ^ 1);
-    movegen_list_moves<false, true>(board, list, board->piece_list[me], opp_bit);
-
-    // A pawn on the seventh rank is rare: the rows of the pawns tell at once
-    // whether any pawn may push to promote, and the loop without that test
-    // serves every other position.
-    int rows = 0;
-    for (int column = 4; column <= 11; column++) rows |= board->pawn_rows[me][column];
-    bool promotions = (rows & row_bit[ROW_SEVENTH]) != 0;
-    if (me == WHITE)
-        promotions ? movegen_pawn_captures<WHITE, true>(board, list) : movegen_pawn_captures<WHITE, false>(board, list);
+    if (board->side_to_move == WHITE)
+        movegen_captures_side<WHITE>(board, list);
     else
-        promotions ? movegen_pawn_captures<BLACK, true>(board, list) : movegen_pawn_captures<BLACK, false>(board, list);
+        movegen_captures_side<BLACK>(board, list);
 }
 
 void movegen_quiet(const Board* board, MoveList* list) {
