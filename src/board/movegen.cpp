@@ -166,6 +166,66 @@ inline bool evasion_may_move(const EvasionGen* gen, Square sq) {
     return !gen->legal || !square_is_pinned(gen->board, sq, gen->me);
 }
 
+// For a man with kind bits k = code >> 4 (knight 1, bishop 2, rook 4, queen 6,
+// king 8) standing at d = king - from: the squares beside the king that it
+// reaches in one move on an empty board, bit i for the square at king_steps[i].
+struct NeighbourReach {
+    uint8_t bits[9][239];
+};
+
+constexpr NeighbourReach neighbour_reach_build() {
+    NeighbourReach t{};
+    for (int kind = 1; kind <= 8; kind++) {
+        for (int d = -119; d <= 119; d++) {
+            for (int i = 0; i < 8; i++) {
+                int reach = d + king_steps[i];  // from the man to the square beside the king
+                if (reach >= -119 && reach <= 119 && (delta_mask_table[reach + 119] & (kind << 4)))
+                    t.bits[kind][d + 119] |= static_cast<uint8_t>(1 << i);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr NeighbourReach neighbour_reach = neighbour_reach_build();
+
+// Bit i for king_steps[i], indexed by step + 17; 0 for a step that is none of them.
+struct KingStepBits {
+    int bit[35];
+};
+
+constexpr KingStepBits king_step_bits_build() {
+    KingStepBits t{};
+    for (int i = 0; i < 8; i++) t.bit[king_steps[i] + 17] = 1 << i;
+    return t;
+}
+
+constexpr KingStepBits king_step_bits = king_step_bits_build();
+
+// The squares beside the king among wanted (bits as in king_steps) that one
+// of the opponent's pieces attacks on the current board, where the king
+// itself still blocks its lines. Enemy pawns are left to the caller. One
+// table look-up tells, for most men, that they reach none of those squares.
+int evasion_attacked_neighbours(const Board* board, int opp, Square king, int wanted) {
+    const int* squares = board->squares;
+    int attacked = 0;
+    for (const int* p = board->piece_list[opp]; *p != NO_SQUARE; p++) {
+        Square from = *p;
+        Piece piece = squares[from];
+        int reach = neighbour_reach.bits[piece >> 4][king - from + 119] & wanted & ~attacked;
+        if (reach == 0) continue;
+        if (!piece_is_slider(piece)) {
+            attacked |= reach;
+            continue;
+        }
+        for (; reach != 0; reach &= reach - 1) {
+            int i = __builtin_ctz(reach);
+            if (line_is_clear(board, from, king + king_steps[i])) attacked |= 1 << i;
+        }
+    }
+    return attacked;
+}
+
 // Every piece except the king that reaches q in one move.
 bool movegen_pieces_to(EvasionGen* gen, Square q) {
     const Board* board = gen->board;
@@ -371,20 +431,23 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     list->size = 0;
 
     // 1. King moves. A step straight away from a sliding checker stays on its
-    // line, which the king still shadows on the current board: skip it.
-    // The steps away from the (at most two, in play) checkers; a checker that
-    // is no slider has step 0, which matches no king step.
-    int away_first = -attacks->checker_step[0];
-    int away_second = attacks->count >= 2 ? -attacks->checker_step[1] : 0;
+    // line, which the king still shadows on the current board: skip it. A
+    // checker that is no slider has step 0, which matches no king step.
+    int away = 0;
+    for (int i = 0; i < attacks->count; i++) away |= king_step_bits.bit[17 - attacks->checker_step[i]];
+    int open = 0;  // empty or enemy squares beside the king, not straight away from a checker
+    for (int i = 0; i < 8; i++) {
+        Piece target = squares[king + king_steps[i]];
+        if (target == EMPTY || (target & opp_bit)) open |= 1 << i;
+    }
+    open &= ~away;
+    if (legal && open != 0) open &= ~evasion_attacked_neighbours(board, opp, king, open);
     int king_origin = movegen_origin(king);
-    for (const int* step = king_steps; *step != 0; step++) {
-        bool away = *step == away_first || *step == away_second;
-        for (int i = 2; i < attacks->count; i++)
-            if (*step == -attacks->checker_step[i]) away = true;
-        if (away) continue;
-        Square to = king + *step;
-        if (squares[to] != EMPTY && (squares[to] & opp_bit) == 0) continue;
-        if (legal && square_is_attacked(board, opp, to)) continue;
+    Square behind = -pawn_step[opp];  // from a square to the enemy pawns that attack it
+    Piece enemy_pawn = pawn_of_colour[opp];
+    for (; open != 0; open &= open - 1) {
+        Square to = king + king_steps[__builtin_ctz(open)];
+        if (legal && (squares[to + behind + 1] == enemy_pawn || squares[to + behind - 1] == enemy_pawn)) continue;
         if (stop) return true;
         movegen_add(list, king_origin, to);
     }
