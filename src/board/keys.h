@@ -13,7 +13,9 @@ extern uint64_t castling_key_table[16];
 
 void castling_keys_init();
 
-inline uint64_t key_of_piece(int index, Square sq) { return RandomKeys[64 * (index ^ 1) + square_index[sq]]; }
+// The key of a man by piece index and 64-square index, and by piece index and square.
+inline uint64_t key_of_piece_index(int index, int square_64) { return RandomKeys[64 * (index ^ 1) + square_64]; }
+inline uint64_t key_of_piece(int index, Square sq) { return key_of_piece_index(index, square_index[sq]); }
 inline uint64_t key_of_castling(int flags) {
     uint64_t key = 0;
     for (int i = 0; i < 4; i++)

@@ -2,7 +2,9 @@
 // board record in step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/attack.h"
 #include "board/board.h"
@@ -10,24 +12,55 @@
 #include "board/tables.h"
 #include "eval/pst.h"
 
+// The fields from side_to_move to material_key lie as the same fields of the
+// board record do, gap included: making a move copies them from the board in
+// one block, and taking it back copies them back.
 struct UndoRecord {
-    bool captured;
     int capture_square;
-    int capture_piece;
-    int capture_slot;
-    int pawn_slot;
     int side_to_move;
     int castling;
     int en_passant;
     int halfmove_clock;
+    int key_history_size;
     int recapture_square;
     int pst_opening;
     int pst_endgame;
+    int gap;
     uint64_t position_key;
     uint64_t pawn_key;
     uint64_t material_key;
+    int capture_piece;
+    int capture_slot;
+    int pawn_slot;
+    bool captured;
 };
-static_assert(sizeof(UndoRecord) == 72, "UndoRecord layout");
+static_assert(sizeof(UndoRecord) == 80, "UndoRecord layout");
+
+namespace makemove_detail {
+
+constexpr size_t STATE_BYTES = offsetof(Board, material_key) + sizeof(uint64_t) - offsetof(Board, side_to_move);
+static_assert(offsetof(UndoRecord, material_key) + sizeof(uint64_t) - offsetof(UndoRecord, side_to_move) ==
+                  STATE_BYTES,
+              "UndoRecord state block");
+static_assert(offsetof(Board, key_history_size) - offsetof(Board, side_to_move) ==
+                      offsetof(UndoRecord, key_history_size) - offsetof(UndoRecord, side_to_move) &&
+                  offsetof(Board, pst_endgame) - offsetof(Board, side_to_move) ==
+                      offsetof(UndoRecord, pst_endgame) - offsetof(UndoRecord, side_to_move) &&
+                  offsetof(Board, position_key) - offsetof(Board, side_to_move) ==
+                      offsetof(UndoRecord, position_key) - offsetof(UndoRecord, side_to_move),
+              "UndoRecord state block");
+
+inline void save_state(const Board* board, UndoRecord* undo) {
+    std::memcpy(reinterpret_cast<char*>(undo) + offsetof(UndoRecord, side_to_move),
+                reinterpret_cast<const char*>(board) + offsetof(Board, side_to_move), STATE_BYTES);
+}
+
+inline void restore_state(Board* board, const UndoRecord* undo) {
+    std::memcpy(reinterpret_cast<char*>(board) + offsetof(Board, side_to_move),
+                reinterpret_cast<const char*>(undo) + offsetof(UndoRecord, side_to_move), STATE_BYTES);
+}
+
+}  // namespace makemove_detail
 
 struct NullUndo {
     int side_to_move;
@@ -166,84 +199,115 @@ inline void castling_rook(Square king_to, Square* rook_from, Square* rook_to) {
 
 }  // namespace makemove_detail
 
+// Castling, en passant and promotions: the general man operations, out of line.
+void board_make_special(Board* board, UndoRecord* undo, Move move);
+
 inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     using namespace makemove_detail;
-    Square from = move_from(move);
-    Square to = move_to(move);
-    Piece piece = board->squares[from];
-    int mover = board->side_to_move;
+    if (move_is_special(move)) {
+        board_make_special(board, undo, move);
+        return;
+    }
+    // A plain move or capture. The move carries the 64-square indices that the
+    // tables and keys take.
+    int from_index = move_from_index(move);
+    int to_index = move_to_index(move);
+    Square from = square_from_index[from_index];
+    Square to = square_from_index[to_index];
     int* squares = board->squares;
+    Piece piece = squares[from];
+    Piece captured = squares[to];
+    int mover = board->side_to_move;
 
-    undo->captured = false;
-    undo->side_to_move = mover;
-    undo->castling = board->castling;
-    undo->en_passant = board->en_passant;
-    undo->halfmove_clock = board->halfmove_clock;
-    undo->recapture_square = board->recapture_square;
-    undo->pst_opening = board->pst_opening;
-    undo->pst_endgame = board->pst_endgame;
-    undo->position_key = board->position_key;
-    undo->pawn_key = board->pawn_key;
-    undo->material_key = board->material_key;
-
+    save_state(board, undo);
     board->key_history[board->key_history_size++] = board->position_key;
 
-    board->position_key ^= RandomKeys[780];
+    // The key and the sums change in locals and are stored once at the end.
+    uint64_t key = board->position_key ^ RandomKeys[780];
     board->side_to_move = mover ^ 1;
 
     int castling = board->castling & castle_mask[from] & castle_mask[to];
-    board->position_key ^= castling_key_table[board->castling ^ castling];
+    key ^= castling_key_table[board->castling ^ castling];
     board->castling = castling;
 
     if (board->en_passant != NO_SQUARE) {
-        board->position_key ^= key_of_en_passant(board->en_passant);
+        key ^= key_of_en_passant(board->en_passant);
         board->en_passant = NO_SQUARE;
     }
 
-    // A double step leaves an en-passant square only when an enemy pawn can take.
-    bool pawn = piece_is_pawn(piece);
-    if (pawn && (to - from == 32 || to - from == -32)) {
-        Piece enemy_pawn = pawn_of_colour[mover ^ 1];
-        if (squares[to - 1] == enemy_pawn || squares[to + 1] == enemy_pawn) {
-            board->en_passant = (from + to) / 2;
-            board->position_key ^= key_of_en_passant(to);
+    // The mover first; the captured man's slot is read before the mover takes its square.
+    int index = piece_index[piece];
+    int capture_slot = board->list_slot[to];
+    int slot = board->list_slot[from];
+    squares[from] = EMPTY;
+    squares[to] = piece;
+    board->list_slot[from] = -1;
+    board->list_slot[to] = slot;
+    const int16_t(*pst)[2] = pst_table[index];
+    int opening = board->pst_opening + pst[to_index][0] - pst[from_index][0];
+    int endgame = board->pst_endgame + pst[to_index][1] - pst[from_index][1];
+    uint64_t man_key = key_of_piece_index(index, from_index) ^ key_of_piece_index(index, to_index);
+    key ^= man_key;
+    int clock = 0;
+    if (piece_is_pawn(piece)) {
+        board->pawn_list[mover][slot] = to;
+        toggle_pawn_row(board, mover, from);
+        toggle_pawn_row(board, mover, to);
+        board->pawn_key ^= man_key;
+        // A double step leaves an en-passant square only when an enemy pawn can take.
+        if (to - from == 32 || to - from == -32) {
+            Piece enemy_pawn = pawn_of_colour[mover ^ 1];
+            if (squares[to - 1] == enemy_pawn || squares[to + 1] == enemy_pawn) {
+                board->en_passant = (from + to) / 2;
+                key ^= key_of_en_passant(to);
+            }
         }
-    }
-
-    board->halfmove_clock = pawn ? 0 : board->halfmove_clock + 1;
-    board->recapture_square = NO_SQUARE;
-
-    int special = move_special(move);
-    Square capture_square = special == MOVE_EN_PASSANT ? to ^ 16 : to;
-    Piece captured = squares[capture_square];
-    if (captured != EMPTY) {
-        undo->captured = true;
-        undo->capture_square = capture_square;
-        undo->capture_piece = captured;
-        undo->capture_slot = board->list_slot[capture_square];
-        remove_man<true>(board, captured, capture_square);
-        board->halfmove_clock = 0;
-        board->recapture_square = to;
-    }
-
-    if (special == MOVE_PROMOTION) {
-        undo->pawn_slot = board->list_slot[from];
-        remove_man<true>(board, piece, from);
-        // After every man of its own or a higher kind, before the lower kinds.
-        Piece promoted = move_promote(move);
-        const int* list = board->piece_list[mover];
-        int slot = board->piece_list_size[mover];
-        while (slot > 0 && promoted > squares[list[slot - 1]]) slot--;
-        add_man<true>(board, promoted, to, slot);
-        board->recapture_square = to;
     } else {
-        relocate_man<true>(board, from, to, piece);
-        if (special == MOVE_CASTLE) {
-            Square rook_from, rook_to;
-            castling_rook(to, &rook_from, &rook_to);
-            relocate_man<true>(board, rook_from, rook_to, squares[rook_from]);
-        }
+        board->piece_list[mover][slot] = to;
+        clock = board->halfmove_clock + 1;
     }
+
+    Square recapture = NO_SQUARE;
+    undo->captured = captured != EMPTY;
+    if (captured != EMPTY) {
+        // The captured man leaves its list; its square is the mover's now.
+        int captured_index = piece_index[captured];
+        int opp = mover ^ 1;
+        bool captured_pawn = piece_is_pawn(captured);
+        int* list = captured_pawn ? board->pawn_list[opp] : board->piece_list[opp];
+        int* size = captured_pawn ? &board->pawn_list_size[opp] : &board->piece_list_size[opp];
+        undo->capture_square = to;
+        undo->capture_piece = captured;
+        undo->capture_slot = capture_slot;
+        int last = --*size;
+        for (int i = capture_slot; i < last; i++) {
+            Square moved = list[i + 1];
+            list[i] = moved;
+            board->list_slot[moved] = i;
+        }
+        list[last] = NO_SQUARE;
+        board->total_count--;
+        int count = --board->count_by_index[captured_index];
+
+        const int16_t* captured_pst = pst_table[captured_index][to_index];
+        opening -= captured_pst[0];
+        endgame -= captured_pst[1];
+        uint64_t captured_key = key_of_piece_index(captured_index, to_index);
+        key ^= captured_key;
+        if (captured_pawn) {
+            toggle_pawn_row(board, opp, to);
+            board->pawn_key ^= captured_key;
+        }
+        board->material_key ^= key_of_count(captured_index, count);
+        clock = 0;
+        recapture = to;
+    }
+
+    board->position_key = key;
+    board->pst_opening = opening;
+    board->pst_endgame = endgame;
+    board->halfmove_clock = clock;
+    board->recapture_square = recapture;
 }
 
 inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
@@ -266,17 +330,7 @@ inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     }
     if (undo->captured) add_man<false>(board, undo->capture_piece, undo->capture_square, undo->capture_slot);
 
-    board->key_history_size--;
-    board->side_to_move = undo->side_to_move;
-    board->castling = undo->castling;
-    board->en_passant = undo->en_passant;
-    board->halfmove_clock = undo->halfmove_clock;
-    board->recapture_square = undo->recapture_square;
-    board->pst_opening = undo->pst_opening;
-    board->pst_endgame = undo->pst_endgame;
-    board->position_key = undo->position_key;
-    board->pawn_key = undo->pawn_key;
-    board->material_key = undo->material_key;
+    restore_state(board, undo);
 }
 
 void board_make_null(Board* board, NullUndo* undo);
