@@ -108,30 +108,61 @@ int see_exchange(AttackerList lists[2], const Board* board, int colour, Square s
     return exchange(lists, board->squares, colour, sq, value);
 }
 
-int see_move(const Board* board, Move move) {
+// The lists of both sides for move, the mover's side left empty, with the
+// gain of the move itself and the value of the man that then stands on the target.
+static inline void exchange_start(const Board* board, Move move, AttackerList lists[2], int* gain, int* value) {
     const int* squares = board->squares;
     Square from = move_from(move);
     Square to = move_to(move);
     Piece piece = squares[from];
-    int me = piece_is_colour(piece, BLACK) ? BLACK : WHITE;
-    int opp = me ^ 1;
-    int value = move_is_promotion(move) ? piece_value[move_promote(move)] : piece_value[piece];
+    int opp = piece_is_colour(piece, BLACK) ? WHITE : BLACK;
+    *value = move_is_promotion(move) ? piece_value[move_promote(move)] : piece_value[piece];
 
-    AttackerList lists[2];
     lists[WHITE].size = 0;
     lists[BLACK].size = 0;
     xray_add(to, lists, squares, from);
 
-    int gain = piece_value[squares[to]];
-    if (move_is_promotion(move)) gain += value - PAWN_VALUE;
+    *gain = piece_value[squares[to]];
+    if (move_is_promotion(move)) *gain += *value - PAWN_VALUE;
     if (move_is_en_passant(move)) {
-        gain += PAWN_VALUE;
+        *gain += PAWN_VALUE;
         xray_add(to, lists, squares, to ^ 16);
     }
-
     attackers_gen(&lists[opp], board, to, opp, NO_SQUARE);
+}
+
+int see_move(const Board* board, Move move) {
+    Square from = move_from(move);
+    Square to = move_to(move);
+    int me = piece_is_colour(board->squares[from], BLACK) ? BLACK : WHITE;
+    int opp = me ^ 1;
+    AttackerList lists[2];
+    int gain, value;
+    exchange_start(board, move, lists, &gain, &value);
     if (lists[opp].size == 0) return gain;
     // The mover already stands on the target: it is not among its side's attackers.
     attackers_gen(&lists[me], board, to, me, from);
-    return gain - exchange(lists, squares, opp, to, value);
+    return gain - exchange(lists, board->squares, opp, to, value);
+}
+
+bool see_move_sign(const Board* board, Move move) {
+    const int* squares = board->squares;
+    Square from = move_from(move);
+    Square to = move_to(move);
+    int me = piece_is_colour(squares[from], BLACK) ? BLACK : WHITE;
+    int opp = me ^ 1;
+    AttackerList lists[2];
+    int gain, value;
+    exchange_start(board, move, lists, &gain, &value);
+    // Unanswered, the move keeps its gain, which is never negative.
+    if (lists[opp].size == 0) return true;
+    if (!square_on_end_row[to]) {
+        // The other side takes first with its cheapest man, and the mover's
+        // side wins back at most that man: short even so, the move loses.
+        // (On the end rows a pawn that takes back promotes, and wins more.)
+        int first = piece_value[squares[lists[opp].square[lists[opp].size - 1]]];
+        if (gain - value + first < 0) return false;
+    }
+    attackers_gen(&lists[me], board, to, me, from);
+    return gain - exchange(lists, squares, opp, to, value) >= 0;
 }

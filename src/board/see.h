@@ -10,6 +10,9 @@ struct AttackerList {
 };
 
 int see_move(const Board* board, Move move);
+// Whether see_move(board, move) >= 0, without the mover's side's attackers
+// where the other side's decide it.
+bool see_move_sign(const Board* board, Move move);
 // Whether see_move(board, move) >= 0, settled early where a defending pawn
 // decides it.
 inline bool see_move_nonnegative(const Board* board, Move move) {
@@ -29,7 +32,7 @@ inline bool see_move_nonnegative(const Board* board, Move move) {
             if (gain - piece_value[piece] + piece_value[WHITE_PAWN] < 0) return false;
         }
     }
-    return see_move(board, move) >= 0;
+    return see_move_sign(board, move);
 }
 
 int see_exchange(AttackerList lists[2], const Board* board, int colour, Square sq, int value);

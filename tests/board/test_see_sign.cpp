@@ -1,6 +1,7 @@
-// The sign test of the exchange evaluation settles some moves early (an enemy
-// pawn guarding the target); it must agree with the full evaluation on every
-// move, including the ones where the shortcut does not apply.
+// The sign tests of the exchange evaluation settle some moves early (an enemy
+// pawn guarding the target, an enemy man cheap enough to win whatever follows);
+// they must agree with the full evaluation on every move, including the ones
+// where the shortcuts do not apply.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ void expect_sign_agrees(const char* fen) {
         Move m = list.move[i];
         SCOPED_TRACE(move_text(m));
         EXPECT_EQ(see_move_nonnegative(&board, m), see_move(&board, m) >= 0);
+        EXPECT_EQ(see_move_sign(&board, m), see_move(&board, m) >= 0);
     }
 }
 
@@ -52,6 +54,12 @@ TEST_F(SeeSignTest, AgreesWithTheFullExchangeOnEveryMove) {
         "4k3/8/8/3p4/4p3/3K4/8/8 w - - 0 1",
         "r2q1rk1/pp2bppp/2n1pn2/2bp4/2P5/1PN1PN2/PB2BPPP/R2Q1RK1 w - - 0 10",
         "r2q1rk1/pp2bppp/2n1pn2/2bp4/2P5/1PN1PN2/PB2BPPP/R2Q1RK1 b - - 0 10",
+        // An enemy slider behind the mover takes back through the square it left.
+        "4k3/8/8/4p3/8/2B5/8/b3K3 w - - 0 1",
+        "4k3/8/8/4p3/8/8/4Q3/4r1K1 w - - 0 1",
+        // Only a dearer enemy man guards the target, with and without a second attacker.
+        "4k3/8/8/q3p3/8/8/8/4RK2 w - - 0 1",
+        "4k3/8/8/q3p3/8/6B1/8/4RK2 w - - 0 1",
     };
     for (const char* fen : fens) expect_sign_agrees(fen);
 }
