@@ -101,6 +101,28 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
     }
 }
 
+void board_unmake_special(Board* board, const UndoRecord* undo, Move move) {
+    Square from = move_from(move);
+    Square to = move_to(move);
+    Piece piece = board->squares[to];
+    int special = move_special(move);
+
+    if (special == MOVE_CASTLE) {
+        Square rook_from, rook_to;
+        castling_rook(to, &rook_from, &rook_to);
+        relocate_man<false>(board, rook_to, rook_from, board->squares[rook_to]);
+    }
+    if (special == MOVE_PROMOTION) {
+        remove_man<false>(board, piece, to);
+        add_man<false>(board, pawn_of_colour[undo->side_to_move], from, undo->pawn_slot);
+    } else {
+        relocate_man<false>(board, to, from, piece);
+    }
+    if (undo->captured) add_man<false>(board, undo->capture_piece, undo->capture_square, undo->capture_slot);
+
+    restore_state(board, undo);
+}
+
 void board_make_null(Board* board, NullUndo* undo) {
     undo->side_to_move = board->side_to_move;
     undo->halfmove_clock = board->halfmove_clock;

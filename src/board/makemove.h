@@ -209,9 +209,11 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
         return;
     }
     // A plain move or capture. The move carries the 64-square indices that the
-    // tables and keys take.
-    int from_index = move_from_index(move);
-    int to_index = move_to_index(move);
+    // tables and keys take (read as a full-width value, which spares the
+    // compiler repeated narrow extensions).
+    unsigned bits = move;
+    int from_index = static_cast<int>((bits >> 6) & 63);
+    int to_index = static_cast<int>(bits & 63);
     Square from = square_from_index[from_index];
     Square to = square_from_index[to_index];
     int* squares = board->squares;
@@ -310,25 +312,38 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     board->recapture_square = recapture;
 }
 
+// Takes back castling, en passant and promotions, out of line like their making.
+void board_unmake_special(Board* board, const UndoRecord* undo, Move move);
+
 inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     using namespace makemove_detail;
-    Square from = move_from(move);
-    Square to = move_to(move);
-    Piece piece = board->squares[to];
-    int special = move_special(move);
+    if (move_is_special(move)) {
+        board_unmake_special(board, undo, move);
+        return;
+    }
+    unsigned bits = move;
+    Square from = square_from_index[(bits >> 6) & 63];
+    Square to = square_from_index[bits & 63];
+    int* squares = board->squares;
+    Piece piece = squares[to];
+    int mover = undo->side_to_move;
 
-    if (special == MOVE_CASTLE) {
-        Square rook_from, rook_to;
-        castling_rook(to, &rook_from, &rook_to);
-        relocate_man<false>(board, rook_to, rook_from, board->squares[rook_to]);
-    }
-    if (special == MOVE_PROMOTION) {
-        remove_man<false>(board, piece, to);
-        add_man<false>(board, pawn_of_colour[undo->side_to_move], from, undo->pawn_slot);
+    int slot = board->list_slot[to];
+    squares[from] = piece;
+    board->list_slot[from] = slot;
+    if (piece_is_pawn(piece)) {
+        board->pawn_list[mover][slot] = from;
+        toggle_pawn_row(board, mover, from);
+        toggle_pawn_row(board, mover, to);
     } else {
-        relocate_man<false>(board, to, from, piece);
+        board->piece_list[mover][slot] = from;
     }
-    if (undo->captured) add_man<false>(board, undo->capture_piece, undo->capture_square, undo->capture_slot);
+    if (undo->captured) {
+        add_man<false>(board, undo->capture_piece, to, undo->capture_slot);
+    } else {
+        squares[to] = EMPTY;
+        board->list_slot[to] = -1;
+    }
 
     restore_state(board, undo);
 }
