@@ -2,6 +2,8 @@
 // the attack queries built on them.
 #pragma once
 
+#include <cstddef>
+
 #include "board/board.h"
 #include "board/tables.h"
 
@@ -146,11 +148,13 @@ inline bool square_is_attacked(const Board* board, int colour, Square target) {
     Piece pawn = pawn_of_colour[colour];
     if (squares[behind + 1] == pawn || squares[behind - 1] == pawn) return true;
 
+    // The mask index is formed at full width: the walk over the list then
+    // needs no sign extension per man.
+    ptrdiff_t base = static_cast<ptrdiff_t>(target) + 119;
     for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
         Square from = *list;
-        int diff = target - from;
-        if ((squares[from] & delta_mask(diff)) == 0) continue;
-        int step = delta_step(diff);
+        if ((squares[from] & delta_mask_table[base - from]) == 0) continue;
+        int step = delta_step(target - from);
         Square sq = from + step;
         while (sq != target && squares[sq] == EMPTY) sq += step;
         if (sq == target) return true;
