@@ -228,9 +228,12 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     uint64_t key = board->position_key ^ RandomKeys[780];
     board->side_to_move = mover ^ 1;
 
-    int castling = board->castling & castle_mask[from] & castle_mask[to];
-    key ^= castling_key_table[board->castling ^ castling];
-    board->castling = castling;
+    // Most positions of a search have no castling rights left to lose.
+    if (board->castling != 0) {
+        int castling = board->castling & castle_mask[from] & castle_mask[to];
+        key ^= castling_key_table[board->castling ^ castling];
+        board->castling = castling;
+    }
 
     if (board->en_passant != NO_SQUARE) {
         key ^= key_of_en_passant(board->en_passant);
