@@ -43,25 +43,39 @@ inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * 
 
 inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
 
-// The activity, king-safety and passed-pawn terms, by position key. Their sum
-// depends only on the position and on the settings read by
-// eval_read_options (the pawn and material facts they use follow from the
-// men alone, not from any weight), so a position met again, as happens often
-// through transpositions, null moves and re-searches, takes the sum from here.
-// The table is emptied whenever the settings are read. Empty slots hold key
-// 0, so a position whose key is 0 is never cached.
-struct TermEntry {
+// Evaluations by position key. A full evaluation depends only on the position
+// and on the settings, and eval_read_options is the last of their readers, so
+// a position met again, as happens often through transpositions, null moves
+// and re-searches, takes its result from here without any other lookup. An
+// entry keeps the cheap score of the lazy shortcut beside the full result:
+// the shortcut (with the switch and margin of the moment) is taken again for
+// any window it cuts, whatever window the entry was stored under. The table
+// is emptied whenever the settings are read. Empty slots hold key 0, so a
+// position whose key is 0 is never cached.
+struct ScoreEntry {
     uint64_t key;
-    int32_t opening;
-    int32_t endgame;
+    int32_t cheap;  // the blend before the activity, king and passer terms, side to move's view
+    int32_t full;   // the result of the full evaluation
 };
-static_assert(sizeof(TermEntry) == 16, "TermEntry layout");
+static_assert(sizeof(ScoreEntry) == 16, "ScoreEntry layout");
 
-constexpr int TERM_CACHE_SIZE = 1 << 16;
-TermEntry* term_cache = nullptr;
+constexpr int SCORE_CACHE_SIZE = 1 << 16;
+ScoreEntry* score_cache = nullptr;
 
-inline TermEntry* term_slot(const Board* board) {
-    return &term_cache[static_cast<uint32_t>(board->position_key) & (TERM_CACHE_SIZE - 1)];
+inline ScoreEntry* score_slot(const Board* board) {
+    return &score_cache[static_cast<uint32_t>(board->position_key) & (SCORE_CACHE_SIZE - 1)];
+}
+
+// Whether the lazy shortcut may be tried: it is on and both sides keep more
+// than their king and two pieces.
+inline bool lazy_applies(const Board* board) {
+    return lazy_eval_enabled && board->piece_list_size[WHITE] > 3 && board->piece_list_size[BLACK] > 3;
+}
+
+// Whether a cheap score s (side to move's view) lies so far outside the window
+// that the shortcut returns it.
+inline bool lazy_cuts(int s, int alpha, int beta) {
+    return s - lazy_eval_margin >= beta || s + lazy_eval_margin <= alpha;
 }
 
 // The end of a full evaluation: the blend by phase, opposite-coloured bishops,
@@ -92,6 +106,16 @@ inline int finish(const Board* board, const MaterialEntry& material, int scale[2
 // *trace; the search uses the instance without it.
 template <bool Trace>
 int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
+    ScoreEntry* cached = nullptr;
+    if (!Trace && score_cache != nullptr && board->position_key != 0) {
+        cached = score_slot(board);
+        if (cached->key == board->position_key) {
+            int s = cached->cheap;
+            if (lazy_applies(board) && lazy_cuts(s, alpha, beta)) return s;
+            return cached->full;
+        }
+    }
+
     const MaterialEntry& material = *material_lookup(board);
 
     int opening = material.opening + board->pst_opening;
@@ -152,34 +176,21 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->patterns[1] = endgame - before_endgame;
     }
 
-    if (lazy_eval_enabled && board->piece_list_size[WHITE] > 3 && board->piece_list_size[BLACK] > 3) {
-        int s = blend(opening, endgame, material.phase);
-        if (board->side_to_move == BLACK) s = -s;
-        if (s - lazy_eval_margin >= beta || s + lazy_eval_margin <= alpha) {
-            if (Trace) {
-                trace->total[0] = opening;
-                trace->total[1] = endgame;
-                trace->blended = board->side_to_move == BLACK ? -s : s;
-                trace->exit = EVAL_EXIT_LAZY;
-                trace->score = s;
-            }
-            return s;
+    int cheap = blend(opening, endgame, material.phase);
+    if (board->side_to_move == BLACK) cheap = -cheap;
+    if (lazy_applies(board) && lazy_cuts(cheap, alpha, beta)) {
+        if (Trace) {
+            trace->total[0] = opening;
+            trace->total[1] = endgame;
+            trace->blended = board->side_to_move == BLACK ? -cheap : cheap;
+            trace->exit = EVAL_EXIT_LAZY;
+            trace->score = cheap;
         }
-    }
-
-    TermEntry* cached = nullptr;
-    if (!Trace && term_cache != nullptr && board->position_key != 0) {
-        cached = term_slot(board);
-        if (cached->key == board->position_key) {
-            opening += cached->opening;
-            endgame += cached->endgame;
-            return finish(board, material, scale, opening, endgame);
-        }
+        return cheap;
     }
 
     before_opening = opening;
     before_endgame = endgame;
-    int terms_opening = opening, terms_endgame = endgame;
     int attack[2];
     eval_pieces_and_attacks(board, &material, &pawns, opening, endgame, attack);
     if (Trace) {
@@ -198,12 +209,12 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->passers[1] = endgame - before_endgame;
     }
 
+    int s = finish(board, material, scale, opening, endgame);
     if (cached != nullptr) {
         cached->key = board->position_key;
-        cached->opening = opening - terms_opening;
-        cached->endgame = endgame - terms_endgame;
+        cached->cheap = cheap;
+        cached->full = s;
     }
-    int s = finish(board, material, scale, opening, endgame);
     if (Trace) {
         trace->total[0] = opening;
         trace->total[1] = endgame;
@@ -216,10 +227,10 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     return s;
 }
 
-void term_cache_clear() {
-    size_t bytes = sizeof(TermEntry) * TERM_CACHE_SIZE;
-    if (term_cache == nullptr) term_cache = static_cast<TermEntry*>(my_malloc(bytes));
-    memset(term_cache, 0, bytes);
+void score_cache_clear() {
+    size_t bytes = sizeof(ScoreEntry) * SCORE_CACHE_SIZE;
+    if (score_cache == nullptr) score_cache = static_cast<ScoreEntry*>(my_malloc(bytes));
+    memset(score_cache, 0, bytes);
 }
 
 }  // namespace
@@ -244,7 +255,7 @@ void eval_read_options() {
     lazy_eval_margin = clamp(option_get_int("Vorn Lazy Eval Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_margin = clamp(option_get_int("Vorn King Safety Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = option_get_bool("Vorn King Safety");
-    term_cache_clear();
+    score_cache_clear();
 }
 
 namespace {

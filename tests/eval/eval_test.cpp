@@ -249,9 +249,9 @@ TEST(Eval, ColourMirrorSymmetry) {
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
 }
 
-// A position met again takes its activity, king-safety and passer terms from
-// the evaluation's own cache: every window, on first and repeated calls and
-// after the weights change, must give what the uncached trace gives.
+// A position met again takes its evaluation from the evaluation's own cache:
+// every window, on first and repeated calls and after the settings change,
+// must give what the uncached trace gives.
 TEST(Eval, RepeatedPositionsMatchTheTrace) {
     reset_eval_options();
     clear_eval_tables();
@@ -283,4 +283,12 @@ TEST(Eval, RepeatedPositionsMatchTheTrace) {
     check_all();
     reset_eval_options();
     check_all();
+    // The shortcut's switch and margin set directly, as the search tests do,
+    // leave the table as it is: its entries must follow them all the same.
+    lazy_eval_enabled = false;
+    check_all();
+    lazy_eval_enabled = true;
+    lazy_eval_margin = 20;
+    check_all();
+    reset_eval_options();
 }
