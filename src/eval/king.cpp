@@ -167,7 +167,7 @@ struct ShelterEntry {
 };
 static_assert(sizeof(ShelterEntry) == 16, "ShelterEntry layout");
 
-constexpr int SHELTER_CACHE_SIZE = 1 << 12;
+constexpr int SHELTER_CACHE_SIZE = 1 << 16;
 ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
 
 constexpr uint64_t mix64(uint64_t x) {
