@@ -153,56 +153,6 @@ int shelter_compute(const Board* board, const MaterialEntry* material, int colou
     return -((current + best) / 2);
 }
 
-// Without the variant, the shelter part of a king follows from the pawns of
-// both colours, the king's square and the colour's castling rights alone, and
-// these change far less often than the rest of the position: the values are
-// kept by a key made of the pawn key and a fixed random number for the colour,
-// the king's square and the rights. Empty slots hold key 0, so such a key is
-// never cached. With the variant on, the value also depends on the material
-// and the settings, and is always computed.
-struct ShelterEntry {
-    uint64_t key;
-    int32_t value;
-    int32_t unused;
-};
-static_assert(sizeof(ShelterEntry) == 16, "ShelterEntry layout");
-
-constexpr int SHELTER_CACHE_SIZE = 1 << 16;
-ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
-
-constexpr uint64_t mix64(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// By colour, 64-square index of the king and the colour's two castling rights.
-struct ShelterSalt {
-    uint64_t value[2][64][4];
-    constexpr ShelterSalt() : value() {
-        for (int colour = 0; colour < 2; colour++)
-            for (int sq = 0; sq < 64; sq++)
-                for (int rights = 0; rights < 4; rights++)
-                    value[colour][sq][rights] = mix64((static_cast<uint64_t>(colour) << 8) | (sq << 2) | rights);
-    }
-};
-constexpr ShelterSalt SHELTER_SALT{};
-
-int shelter_part(const Board* board, const MaterialEntry* material, int colour) {
-    if (king_safety_variant) return shelter_compute(board, material, colour);
-    int rights = (board->castling >> (2 * colour)) & 3;
-    uint64_t key = board->pawn_key ^ SHELTER_SALT.value[colour][square_index[board_king(board, colour)]][rights];
-    ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
-    if (entry.key == key && key != 0) return entry.value;
-    int value = shelter_compute(board, material, colour);
-    if (key != 0) {
-        entry.key = key;
-        entry.value = value;
-    }
-    return value;
-}
-
 int attack_part(const Board* board, int colour) {
     Square king = board_king(board, colour);
     int n = 0, w = 0;
@@ -229,6 +179,18 @@ int attack_part(const Board* board, int colour) {
 
 }  // namespace
 
+ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
+
+int king_shelter_miss(const Board* board, const MaterialEntry* material, int colour, uint64_t key) {
+    int value = shelter_compute(board, material, colour);
+    if (key != 0 && !king_safety_variant) {
+        ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
+        entry.key = key;
+        entry.value = value;
+    }
+    return value;
+}
+
 int king_storm_value(const Board* board, int file, int colour) { return storm_penalty(board, file, colour); }
 
 int king_shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter, int file) {
@@ -242,9 +204,5 @@ void eval_king(const Board* board, const MaterialEntry* material, int& opening) 
     eval_king_with_attacks(board, material, attack, opening);
 }
 
-void eval_king_with_attacks(const Board* board, const MaterialEntry* material, const int attack[2], int& opening) {
-    int ks[2] = {attack[WHITE], attack[BLACK]};
-    for (int colour = WHITE; colour <= BLACK; colour++)
-        if (material->side_flags[colour] & SIDE_KING_DANGER) ks[colour] += shelter_part(board, material, colour);
-    opening += (ks[WHITE] - ks[BLACK]) * king_safety_weight / 256;
-}
+
+

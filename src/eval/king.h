@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "board/board.h"
-
-struct MaterialEntry;
+#include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/material.h"
 
 // By piece code: knight 1, bishop 1, rook 2, queen 4, every other code 0.
 extern int king_attack_weight[256];
@@ -64,13 +65,75 @@ inline bool king_reached(const int* at, int d) {
 // The attack penalty of a king reached by n enemy pieces of total weight w.
 inline int king_attack_penalty(int n, int w) { return -(king_attack_scale[n] * w * 20 / 256); }
 
+// Without the variant, the shelter part of a king follows from the pawns of
+// both colours, the king's square and the colour's castling rights alone, and
+// these change far less often than the rest of the position: the values are
+// kept by a key made of the pawn key and a fixed random number for the colour,
+// the king's square and the rights. Empty slots hold key 0, so such a key is
+// never cached. With the variant on, the value also depends on the material
+// and the settings, and is always computed.
+struct ShelterEntry {
+    uint64_t key;
+    int32_t value;
+    int32_t unused;
+};
+static_assert(sizeof(ShelterEntry) == 16, "ShelterEntry layout");
+
+constexpr int SHELTER_CACHE_SIZE = 1 << 16;
+extern ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
+
+namespace king_detail {
+
+constexpr uint64_t mix64(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// By colour, 64-square index of the king and the colour's two castling rights.
+struct ShelterSalt {
+    uint64_t value[2][64][4];
+    constexpr ShelterSalt() : value() {
+        for (int colour = 0; colour < 2; colour++)
+            for (int sq = 0; sq < 64; sq++)
+                for (int rights = 0; rights < 4; rights++)
+                    value[colour][sq][rights] = mix64((static_cast<uint64_t>(colour) << 8) | (sq << 2) | rights);
+    }
+};
+
+inline constexpr ShelterSalt SHELTER_SALT{};
+
+}  // namespace king_detail
+
+// Computes the shelter part of colour's king and, without the variant, keeps
+// it under `key` (unless that is 0).
+int king_shelter_miss(const Board* board, const MaterialEntry* material, int colour, uint64_t key);
+
+// The shelter part of colour's king: shelter and storms, at its square and where it may still castle.
+inline int king_shelter_part(const Board* board, const MaterialEntry* material, int colour) {
+    if (king_safety_variant) return king_shelter_miss(board, material, colour, 0);
+    int rights = (board->castling >> (2 * colour)) & 3;
+    uint64_t key =
+        board->pawn_key ^ king_detail::SHELTER_SALT.value[colour][square_index[board_king(board, colour)]][rights];
+    const ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
+    if (entry.key == key && key != 0) return entry.value;
+    return king_shelter_miss(board, material, colour, key);
+}
+
 // Adds the king-safety penalties of both kings, white minus black and weighted,
 // to the opening accumulator.
 void eval_king(const Board* board, const MaterialEntry* material, int& opening);
 
 // eval_king with the attack penalties already counted (by colour of the king
 // attacked; 0 for a king not in danger), as eval_pieces_and_attacks gives them.
-void eval_king_with_attacks(const Board* board, const MaterialEntry* material, const int attack[2], int& opening);
+inline void eval_king_with_attacks(const Board* board, const MaterialEntry* material, const int attack[2],
+                                   int& opening) {
+    int white = attack[WHITE], black = attack[BLACK];
+    if (material->side_flags[WHITE] & SIDE_KING_DANGER) white += king_shelter_part(board, material, WHITE);
+    if (material->side_flags[BLACK] & SIDE_KING_DANGER) black += king_shelter_part(board, material, BLACK);
+    opening += (white - black) * king_safety_weight / 256;
+}
 
 // From a shelter penalty of the three files around `file`: the magnified form
 // while the opponent keeps much material (when the variant is on), the floor of
