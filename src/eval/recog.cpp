@@ -235,8 +235,7 @@ bool draw_kbpkb(const int* list) {
     return bishop_guards_path(defender, p, ok);
 }
 
-bool recog_draw(const Board* board) {
-    if (board->total_count > 4) return false;
+bool recog_draw_few(const Board* board) {
     MaterialEntry material;
     material_probe(board, &material);
     if (!(material.draw_flags & DRAW_RECOGNISABLE)) return false;

@@ -6,8 +6,12 @@
 
 struct PawnEntry;
 
-// Whether a position with at most four men is an exact draw.
-bool recog_draw(const Board* board);
+// recog_draw for a position with at most four men.
+bool recog_draw_few(const Board* board);
+
+// Whether a position with at most four men is an exact draw. Asked at every
+// node of the search, and most positions have more men, so that test is inline.
+inline bool recog_draw(const Board* board) { return board->total_count <= 4 && recog_draw_few(board); }
 
 // Lowers the scale factors (by colour) in endings known to be drawn or nearly so.
 void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]);
