@@ -12,6 +12,7 @@
 #include "eval/material.h"
 
 int king_attack_weight[256];
+int king_attack_penalty_table[16 * KING_ATTACKER];
 KingReach king_reach[8][239];
 const int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
 
@@ -65,6 +66,9 @@ void king_attack_init() {
         king_attack_weight[WHITE_ROOK + colour] = 2;
         king_attack_weight[WHITE_QUEEN + colour] = 4;
     }
+    for (int n = 0; n < 16; n++)
+        for (int w = 0; w < KING_ATTACKER; w++)
+            king_attack_penalty_table[n * KING_ATTACKER + w] = king_attack_penalty(n, w);
     for (int row = 0; row < 16; row++) {
         for (int rows = 0; rows < 256; rows++) {
             int rank = rowset_lowest[rows & rows_from[row]] - 3;

@@ -1,6 +1,7 @@
 // King safety: pawn shelter, pawn storms and attackers near the king.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
@@ -13,7 +14,7 @@ extern int king_attack_weight[256];
 // By the number of attacking pieces, 0..15, in 256ths.
 extern const int king_attack_scale[16];
 
-// Builds king_attack_weight and the reach table below.
+// Builds king_attack_weight, the penalty table and the reach table below.
 void king_attack_init();
 
 // How an enemy piece reaches the squares next to a king, by piece kind and
@@ -41,9 +42,11 @@ constexpr int REACH_QUEEN = (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4;
 // reach the surroundings of the king `d` squares away (king - piece): a knight
 // by a listed jump that stays on the board, a slider along a listed ray that
 // comes within distance 2 of the king before or at its first blocker.
+// king_reached_at takes the entry by its index d + 119, which a caller may
+// keep in the width of a pointer offset.
 template <int Row>
-inline bool king_reached(const int* at, int d) {
-    const KingReach& reach = king_reach[Row][d + 119];
+inline bool king_reached_at(const int* at, ptrdiff_t index) {
+    const KingReach& reach = king_reach[Row][index];
     if (reach.count == 0) return false;
     if (Row == REACH_KNIGHT) {
         if (at[reach.step[0]] != BORDER) return true;
@@ -62,8 +65,19 @@ inline bool king_reached(const int* at, int d) {
     return false;
 }
 
+template <int Row>
+inline bool king_reached(const int* at, int d) {
+    return king_reached_at<Row>(at, d + 119);
+}
+
 // The attack penalty of a king reached by n enemy pieces of total weight w.
 inline int king_attack_penalty(int n, int w) { return -(king_attack_scale[n] * w * 20 / 256); }
+
+// king_attack_penalty by n * KING_ATTACKER + w (a weight is at most 4, so w
+// stays below KING_ATTACKER), so that a piece that reaches the king adds
+// KING_ATTACKER plus its weight to one sum.
+constexpr int KING_ATTACKER = 64;
+extern int king_attack_penalty_table[16 * KING_ATTACKER];
 
 // Without the variant, the shelter part of a king follows from the pawns of
 // both colours, the king's square and the colour's castling rights alone, and

@@ -98,7 +98,8 @@ inline bool on_seventh(Square sq, const PawnEntry* pawns, Square enemy_king) {
 
 // With Attack set, the same loop also counts the pieces that reach the
 // surroundings of the enemy king, and their weights (knight and bishop 1, rook
-// 2, queen 4), for the king-safety term.
+// 2, queen 4), for the king-safety term: both in one sum, as the penalty table
+// takes them.
 template <int Us, bool Attack>
 void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, SideSums* sums) {
     constexpr int Them = Us ^ 1;
@@ -108,18 +109,19 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     const int* squares = board->squares;
     Square enemy_king = board_king(board, Them);
     int opening = 0, endgame = 0;
-    int attackers = 0, attack_weight = 0;
+    int attack = 0;  // the pieces that reach the enemy king, n * KING_ATTACKER + w
+    // The index of a piece's entry in the king_reach rows, enemy_king - sq + 119,
+    // in the width of the square's own index into the board.
+    const ptrdiff_t reach_base = enemy_king + 119;
 
     for (const int* list = board->piece_list[Us] + 1; *list != NO_SQUARE; list++) {
         Square sq = *list;
         const int* at = squares + sq;
+        const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         // Piece codes carry the kind in bits 4-6: knight 1, bishop 2, rook 4, queen 6.
         switch (*at >> 4) {
             case FLAG_KNIGHT >> 4: {
-                if (Attack && king_reached<REACH_KNIGHT>(at, enemy_king - sq)) {
-                    attackers++;
-                    attack_weight += 1;
-                }
+                if (Attack && king_reached_at<REACH_KNIGHT>(at, reach)) attack += KING_ATTACKER + 1;
                 int m = 0;
                 for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
                 opening += 4 * (m - 4);
@@ -130,20 +132,14 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case FLAG_DIAGONAL >> 4: {
-                if (Attack && king_reached<REACH_BISHOP>(at, enemy_king - sq)) {
-                    attackers++;
-                    attack_weight += 1;
-                }
+                if (Attack && king_reached_at<REACH_BISHOP>(at, reach)) attack += KING_ATTACKER + 1;
                 int m = -6 + line_mobility<15>(at, mobility) + line_mobility<17>(at, mobility);
                 opening += 5 * m;
                 endgame += 5 * m;
                 break;
             }
             case FLAG_STRAIGHT >> 4: {
-                if (Attack && king_reached<REACH_ROOK>(at, enemy_king - sq)) {
-                    attackers++;
-                    attack_weight += 2;
-                }
+                if (Attack && king_reached_at<REACH_ROOK>(at, reach)) attack += KING_ATTACKER + 2;
                 int m = -7 + line_mobility<1>(at, mobility) + line_mobility<16>(at, mobility);
                 opening += 2 * m;
                 endgame += 4 * m;
@@ -170,10 +166,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4: {
-                if (Attack && king_reached<REACH_QUEEN>(at, enemy_king - sq)) {
-                    attackers++;
-                    attack_weight += 4;
-                }
+                if (Attack && king_reached_at<REACH_QUEEN>(at, reach)) attack += KING_ATTACKER + 4;
                 int d = MANHATTAN.value[sq - enemy_king + 119];
                 opening += 10 - d;
                 endgame += 10 - d;
@@ -189,7 +182,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     }
     sums->opening = opening;
     sums->endgame = endgame;
-    sums->attack = Attack ? king_attack_penalty(attackers, attack_weight) : 0;
+    sums->attack = Attack ? king_attack_penalty_table[attack] : 0;
 }
 
 template <int Us>
