@@ -62,6 +62,27 @@ static_assert(sizeof(ScoreEntry) == 16, "ScoreEntry layout");
 constexpr int SCORE_CACHE_SIZE = 1 << 16;
 ScoreEntry* score_cache = nullptr;
 
+// The material and pawn tables are never cleared, so after their weight
+// changes they may hold entries computed with either value, and which one a
+// position meets depends on what has overwritten what since. A result cached
+// by position could then outlive the table entry it was computed from, so
+// results are cached only while both tables were filled with one weight each:
+// the weights of the first reading after the tables exist. Once either weight
+// has changed, the cache stays unused for the rest of the run.
+int cached_material_weight = -1;
+int cached_pawn_weight = -1;
+bool score_cache_usable = true;
+
+void score_cache_note_weights() {
+    if (material_table == nullptr && pawn_table == nullptr) return;
+    if (cached_material_weight < 0) {
+        cached_material_weight = material_weight;
+        cached_pawn_weight = pawn_structure_weight;
+    } else if (material_weight != cached_material_weight || pawn_structure_weight != cached_pawn_weight) {
+        score_cache_usable = false;
+    }
+}
+
 inline ScoreEntry* score_slot(const Board* board) {
     return &score_cache[static_cast<uint32_t>(board->position_key) & (SCORE_CACHE_SIZE - 1)];
 }
@@ -107,7 +128,7 @@ inline int finish(const Board* board, const MaterialEntry& material, int scale[2
 template <bool Trace>
 int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     ScoreEntry* cached = nullptr;
-    if (!Trace && score_cache != nullptr && board->position_key != 0) {
+    if (!Trace && score_cache_usable && score_cache != nullptr && board->position_key != 0) {
         cached = score_slot(board);
         if (cached->key == board->position_key) {
             int s = cached->cheap;
@@ -255,6 +276,7 @@ void eval_read_options() {
     lazy_eval_margin = clamp(option_get_int("Vorn Lazy Eval Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_margin = clamp(option_get_int("Vorn King Safety Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = option_get_bool("Vorn King Safety");
+    score_cache_note_weights();
     score_cache_clear();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,6 +253,27 @@ TEST(Eval, ColourMirrorSymmetry) {
 // A position met again takes its evaluation from the evaluation's own cache:
 // every window, on first and repeated calls and after the settings change,
 // must give what the uncached trace gives.
+// After a "Material" change the material table still holds entries of the old
+// weight until they are overwritten. A position evaluated under such an entry
+// must be evaluated afresh once the entry is gone, as if nothing were cached.
+TEST(Eval, WeightChangeLeavesNoResultOlderThanItsTableEntry) {
+    reset_eval_options();
+    clear_eval_tables();
+    Board board = board_of("r1bqkb1r/pp3ppp/4pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6");  // a knight up
+    EvalTrace trace;
+    int before = eval_position(&board, -SCORE_MATE, SCORE_MATE);
+    set_eval_option("Material", "50");
+    // The material entry computed under the old weight answers again.
+    EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), before);
+    // Another material configuration takes the entry's slot.
+    memset(&material_table[board.material_key & material_table_mask], 0, sizeof(MaterialEntry));
+    int fresh = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+    EXPECT_NE(fresh, before);
+    EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), fresh);
+    reset_eval_options();
+    clear_eval_tables();
+}
+
 TEST(Eval, RepeatedPositionsMatchTheTrace) {
     reset_eval_options();
     clear_eval_tables();
