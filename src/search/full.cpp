@@ -94,6 +94,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.searched_count = 0;
     node.futility_known = false;
     node.futility_value = 0;
+    prune_settle(&node);
 
     // 9. Null move.
     if (null_move_allowed(&node)) {

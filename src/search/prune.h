@@ -24,7 +24,25 @@ struct SearchNode {
     int searched_count;  // moves searched so far at this node
     bool futility_known;
     int futility_value;  // static evaluation plus margin, computed at first use
+    // Settled by prune_settle once the fields above are known: the parts of
+    // the per-move rules that are the same for every move of the node.
+    bool futility_applies;
+    bool reduction_applies;
+    int history_prune_limit;  // history ratios below it may be pruned; 0 where none is
 };
+
+// Settles the node-wide parts of the rules; asked again whenever depth,
+// node kind or the check change. A principal-variation node keeps its kind,
+// and any other node only turns from 1 to -1, which no rule tells apart.
+inline void prune_settle(SearchNode* node) {
+    bool off_pv = node->node_kind != 0 && !node->in_check;
+    node->futility_applies = off_pv && node->depth <= 2 && search_settings.futility_pruning;
+    node->reduction_applies = off_pv && node->depth >= 3 && search_settings.history_pruning;
+    node->history_prune_limit = 0;
+    if (off_pv && node->depth <= 4)
+        node->history_prune_limit =
+            node->depth == 4 ? search_settings.history_threshold / 4 : search_settings.history_threshold / 3;
+}
 
 // The per-move rules are asked for every move of every full-width node:
 // inline, so that the move loop pays no call for them.
@@ -35,29 +53,27 @@ inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ r
 // 0, 1 or 3 extra plies for a move, decided before it is made; gives_check
 // is move_gives_check of the move, which the caller has at hand.
 inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
+    // Off the principal variation only a single reply and a check extend.
+    if (node->node_kind != 0) return node->single_reply || gives_check ? 1 : 0;
+
     const Board* board = node->board;
-    bool pv_node = node->node_kind == 0;
     int me = board->side_to_move;
     Square to = move_to(move);
     Piece victim = board->squares[to];
     bool pawn_move = piece_is_pawn(board->squares[move_from(move)]);
 
     // Capturing one of the last pieces may turn the game into a simple ending.
-    if (pv_node && victim != EMPTY && !piece_is_pawn(victim)) {
+    if (victim != EMPTY && !piece_is_pawn(victim)) {
         int white = board->piece_list_size[WHITE], black = board->piece_list_size[BLACK];
         if (white + black == 3) return 3;
         if ((white == 3 && black == 2) || (white == 2 && black == 3)) return 1;
     }
     if (node->single_reply) return 1;
-    if (pv_node) {
-        if (to == board->recapture_square) return 1;
-        if (pawn_move && (prune_relative_row(to, me) == 9 || prune_relative_row(to, me) == 10)) return 1;
-        if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
-    }
+    if (to == board->recapture_square) return 1;
+    if (pawn_move && (prune_relative_row(to, me) == 9 || prune_relative_row(to, me) == 10)) return 1;
+    if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
     if (gives_check) return 1;
-    if (pv_node && pawn_move) {
-        if (prune_relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move)) return 1;
-    }
+    if (pawn_move && (prune_relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move))) return 1;
     return 0;
 }
 
@@ -67,8 +83,7 @@ inline int extension_of(const SearchNode* node, Move move) {
 
 // A quiet move near the leaves that cannot bring the score up to alpha.
 inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
-    if (node->depth > 2 || !search_settings.futility_pruning || node->node_kind == 0 || node->in_check) return false;
-    if (new_depth >= node->depth) return false;
+    if (!node->futility_applies || new_depth >= node->depth) return false;
 
     // Only quiet moves: no promotion, no en passant, no capture; no pawn
     // reaching the seventh or eighth rank.
@@ -89,15 +104,12 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
 
 // A quiet move near the leaves that has rarely been good.
 inline bool history_prunes(const SearchNode* node, int new_depth, int history_ratio) {
-    if (node->in_check || node->depth > 4 || node->node_kind == 0 || new_depth >= node->depth) return false;
-    int limit = node->depth == 4 ? search_settings.history_threshold / 4 : search_settings.history_threshold / 3;
-    return history_ratio < limit;
+    return history_ratio < node->history_prune_limit && new_depth < node->depth;
 }
 
 // 0, 1 or 2 plies less for a late quiet move that has rarely been good.
 inline int history_reduction(const SearchNode* node, int new_depth, int history_ratio) {
-    if (node->depth < 3 || !search_settings.history_pruning || node->node_kind == 0 || node->in_check) return 0;
-    if (node->searched_count < 3 || new_depth >= node->depth) return 0;
+    if (!node->reduction_applies || node->searched_count < 3 || new_depth >= node->depth) return 0;
     if (history_ratio >= search_settings.history_threshold) return 0;
     if (search_settings.history_pruning_extended && history_ratio < search_settings.history_threshold / 2 &&
         node->depth >= 8)

@@ -24,6 +24,7 @@ protected:
         node.searched_count = 0;
         node.futility_known = false;
         node.futility_value = 0;
+        prune_settle(&node);
         return node;
     }
 };
@@ -161,6 +162,7 @@ TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
     EXPECT_EQ(history_reduction(&deep, 7, 5733), 2);
     EXPECT_EQ(history_reduction(&deep, 7, 5734), 1);
     deep.depth = 7;
+    prune_settle(&deep);
     EXPECT_EQ(history_reduction(&deep, 6, 100), 1);
 }
 
