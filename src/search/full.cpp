@@ -146,11 +146,12 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             }
             continue;
         }
-        if (history_prunes(&node, new_depth, picker.history_ratio)) {
+        int ratio = picker_history_ratio(&picker);
+        if (history_prunes(&node, new_depth, ratio)) {
             history_pruned = true;
             continue;
         }
-        int reduction = history_reduction(&node, new_depth, picker.history_ratio);
+        int reduction = history_reduction(&node, new_depth, ratio);
         new_depth -= reduction;
 
         board_make_move(board, &undo, m);

@@ -35,10 +35,6 @@ constexpr int16_t SORT_SENTINEL = -32768;
 constexpr int HISTORY_LIMIT_VALUE = 16384;
 constexpr int PROMOTION_KIND_QUEEN = 3;
 
-int history_index_of(const Board* board, Move move) {
-    return history_index(piece_index[board->squares[move_from(move)]], move_from_index(move), move_to_index(move));
-}
-
 // Quiet in the sense of the history tables: no capture, no promotion, no en
 // passant; castling counts as quiet.
 static inline bool move_is_quiet(Move move, const Board* board) {
@@ -256,7 +252,7 @@ void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int
     picker->killer[2] = height > 2 ? killers[height - 2][0] : NO_MOVE;
     picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
     picker->position = 0;
-    picker->history_ratio = HISTORY_RATIO_ONE;
+    picker->ratio_move = NO_MOVE;
     picker->board = board;
     picker->bad_list.size = 0;
     if (attacks->count != 0) {
@@ -299,8 +295,7 @@ static bool picker_serve(MovePicker* picker, Move move) {
     case MODE_QUIET: {
         if (move == picker->trans_move || picker_is_killer(picker, move)) return false;
         if (!move_is_legal(move, board)) return false;
-        int index = history_index_of(board, move);
-        picker->history_ratio = history_hit[index] * HISTORY_RATIO_ONE / history_total[index];
+        picker->ratio_move = move;
         return true;
     }
     default:
@@ -409,7 +404,7 @@ Move picker_next(MovePicker* picker) {
     while (true) {
         while (picker->position < picker->list.size) {
             Move move = picker->list.move[picker->position++];
-            picker->history_ratio = HISTORY_RATIO_ONE;
+            picker->ratio_move = NO_MOVE;
             if (picker_serve(picker, move)) return move;
         }
         if (!picker_next_stage(picker)) return NO_MOVE;

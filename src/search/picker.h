@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/movegen.h"
+#include "board/tables.h"
 
 constexpr int HEIGHT_MAX = 256;
 constexpr int HISTORY_SIZE_ENTRIES = 12 * 64 * 64;
@@ -44,7 +45,7 @@ struct MovePicker {
     int stage_index;
     int mode;
     int position;
-    int history_ratio;
+    Move ratio_move;  // the move last served by the quiet stage, NO_MOVE after any other
     Board* board;
     MoveList list;
     MoveList bad_list;
@@ -54,7 +55,9 @@ inline int history_index(Piece piece_index_value, int from_index, int to_index) 
     return (piece_index_value * 64 + from_index) * 64 + to_index;
 }
 // The history index of a move on the board before it is played.
-int history_index_of(const Board* board, Move move);
+inline int history_index_of(const Board* board, Move move) {
+    return history_index(piece_index[board->squares[move_from(move)]], move_from_index(move), move_to_index(move));
+}
 
 // At every search start: killers and history cleared, stage table rebuilt.
 void ordering_reset();
@@ -63,6 +66,15 @@ void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int
 // The next legal move, or NO_MOVE when the node has none left (and again on
 // every later call). The board must be as given to picker_init.
 Move picker_next(MovePicker* picker);
+// How often the move last served has been good, HISTORY_RATIO_ONE meaning
+// always: its history hits per try for a move of the quiet stage, and
+// HISTORY_RATIO_ONE for the moves of every other stage. Worked out only when
+// asked, before the move is played, as most moves never need it.
+inline int picker_history_ratio(const MovePicker* picker) {
+    if (picker->ratio_move == NO_MOVE) return HISTORY_RATIO_ONE;
+    int index = history_index_of(picker->board, picker->ratio_move);
+    return history_hit[index] * HISTORY_RATIO_ONE / history_total[index];
+}
 int move_order_value(Move move, const Board* board, int height, int trans_move);
 void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
 // Stable insertion sort, highest value first.

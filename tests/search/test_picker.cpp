@@ -28,7 +28,7 @@ Served serve_all(Board& board, int height, int trans_move) {
     Served served;
     for (Move m = picker_next(&picker); m != NO_MOVE; m = picker_next(&picker)) {
         served.moves.push_back(move_text(m));
-        served.ratios.push_back(picker.history_ratio);
+        served.ratios.push_back(picker_history_ratio(&picker));
         if (served.moves.size() > 300) break;
     }
     // Exhausted for good.
