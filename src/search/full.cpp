@@ -128,6 +128,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     MovePicker picker;
     picker_init(&picker, board, &attacks, height, trans_move);
     node.single_reply = node.in_check && picker.list.size == 1;
+    picker.defer_quiet_legality = true;
 
     // 12. The move loop.
     UndoRecord undo;
@@ -135,10 +136,18 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     Move m;
     while ((m = picker_next(&picker)) != NO_MOVE) {
         // Whether the move checks decides its extension, and tells the child
-        // whether it needs to look for checkers.
+        // whether it needs to look for checkers (a pure test, so it may come
+        // before the legality test of a quiet move).
         bool check = move_gives_check(board, m);
         int new_depth = depth - 1 + extension_of(&node, m, check);
 
+        // A quiet move comes untested for legality. Most are futile at the
+        // nodes next to the leaves, and one that cannot even lift the best
+        // score is dropped without the test: it would change nothing.
+        if (picker_legality_deferred(&picker)) {
+            if (node.futility_known && node.futility_value <= best && futility_prunes(&node, m, new_depth)) continue;
+            if (!move_is_legal(m, board)) continue;
+        }
         if (futility_prunes(&node, m, new_depth)) {
             if (node.futility_value > best) {
                 best = node.futility_value;

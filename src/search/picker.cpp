@@ -253,6 +253,7 @@ void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int
     picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
     picker->position = 0;
     picker->ratio_move = NO_MOVE;
+    picker->defer_quiet_legality = false;
     picker->board = board;
     picker->bad_list.size = 0;
     if (attacks->count != 0) {
@@ -294,7 +295,7 @@ static bool picker_serve(MovePicker* picker, Move move) {
         return killer_is_valid(board, move) && move_is_legal(move, board);
     case MODE_QUIET: {
         if (move == picker->trans_move || picker_is_killer(picker, move)) return false;
-        if (!move_is_legal(move, board)) return false;
+        if (!picker->defer_quiet_legality && !move_is_legal(move, board)) return false;
         picker->ratio_move = move;
         return true;
     }

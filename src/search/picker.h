@@ -46,6 +46,10 @@ struct MovePicker {
     int mode;
     int position;
     Move ratio_move;  // the move last served by the quiet stage, NO_MOVE after any other
+    // Set by the caller after picker_init: the quiet stage serves its moves
+    // without the legality test, which the caller then makes itself where
+    // it needs it (see picker_legality_deferred).
+    bool defer_quiet_legality;
     Board* board;
     MoveList list;
     MoveList bad_list;
@@ -63,13 +67,19 @@ inline int history_index_of(const Board* board, Move move) {
 void ordering_reset();
 // In check the list is at once every legal evasion, ordered by move_order_value.
 void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move);
-// The next legal move, or NO_MOVE when the node has none left (and again on
-// every later call). The board must be as given to picker_init.
+// The next legal move (see defer_quiet_legality), or NO_MOVE when the node
+// has none left (and again on every later call). The board must be as given
+// to picker_init.
 Move picker_next(MovePicker* picker);
 // How often the move last served has been good, HISTORY_RATIO_ONE meaning
 // always: its history hits per try for a move of the quiet stage, and
 // HISTORY_RATIO_ONE for the moves of every other stage. Worked out only when
 // asked, before the move is played, as most moves never need it.
+// Whether the move last served has not been tested for legality: a move of
+// the quiet stage when the caller has asked for the test to be deferred.
+inline bool picker_legality_deferred(const MovePicker* picker) {
+    return picker->defer_quiet_legality && picker->ratio_move != NO_MOVE;
+}
 inline int picker_history_ratio(const MovePicker* picker) {
     if (picker->ratio_move == NO_MOVE) return HISTORY_RATIO_ONE;
     int index = history_index_of(picker->board, picker->ratio_move);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "board/legal.h"
 #include "board/tables.h"
 #include "search_fixture.h"
 
@@ -18,17 +19,20 @@ constexpr const char* FIXTURE = "4k3/8/4p3/3p4/4n3/2N5/P2Q4/4K3 w - - 0 1";
 struct Served {
     std::vector<std::string> moves;
     std::vector<int> ratios;
+    std::vector<std::string> untested;  // served without the legality test
 };
 
-Served serve_all(Board& board, int height, int trans_move) {
+Served serve_all(Board& board, int height, int trans_move, bool defer_quiet_legality = false) {
     AttackSet attacks;
     board_find_checkers(&board, &attacks);
     MovePicker picker;
     picker_init(&picker, &board, &attacks, height, trans_move);
+    picker.defer_quiet_legality = defer_quiet_legality;
     Served served;
     for (Move m = picker_next(&picker); m != NO_MOVE; m = picker_next(&picker)) {
         served.moves.push_back(move_text(m));
         served.ratios.push_back(picker_history_ratio(&picker));
+        if (picker_legality_deferred(&picker)) served.untested.push_back(move_text(m));
         if (served.moves.size() > 300) break;
     }
     // Exhausted for good.
@@ -42,6 +46,16 @@ std::vector<std::string> legal_texts(const Board& board) {
     std::vector<std::string> texts;
     for (int i = 0; i < list.size; i++) texts.push_back(move_text(list.move[i]));
     return texts;
+}
+
+// The pseudo-legal move of the board with this coordinate text, NO_MOVE if none.
+Move pseudo_move(const Board& board, const std::string& text) {
+    MoveList list;
+    list.size = 0;
+    movegen_moves(&board, &list);
+    for (int i = 0; i < list.size; i++)
+        if (move_text(list.move[i]) == text) return list.move[i];
+    return NO_MOVE;
 }
 
 Move raw_move(const char* from, const char* to, int special = 0) {
@@ -99,6 +113,42 @@ TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptur
     for (size_t i = 0; i < served.moves.size(); i++) {
         int expected_ratio = served.moves[i] == "d2d3" ? 3 * 16384 / 4 : 16384;
         EXPECT_EQ(served.ratios[i], expected_ratio) << served.moves[i];
+    }
+}
+
+TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* trans;
+        std::vector<std::string> illegal;  // served only with the test deferred
+    };
+    const Case cases[] = {
+        {"king walks into a knight", FIXTURE, "a2a3", {"e1f2"}},
+        {"pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", nullptr, {"e2c1", "e2g1", "e2c3", "e2g3", "e2d4", "e2f4"}},
+        {"in check: evasions are tested", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        Board board = board_of(c.fen);
+        int trans = c.trans != nullptr ? find_move(board, c.trans) : NO_MOVE;
+        Served tested = serve_all(board, 3, trans);
+        Served deferred = serve_all(board, 3, trans, true);
+
+        // Without the illegal moves the order is the same.
+        std::vector<std::string> legal_part;
+        for (const std::string& text : deferred.moves)
+            if (std::find(c.illegal.begin(), c.illegal.end(), text) == c.illegal.end()) legal_part.push_back(text);
+        EXPECT_EQ(legal_part, tested.moves) << c.name;
+        EXPECT_EQ(deferred.moves.size(), tested.moves.size() + c.illegal.size()) << c.name;
+        EXPECT_TRUE(tested.untested.empty()) << c.name;
+
+        // Exactly the quiet moves outside the table move are flagged.
+        std::vector<std::string> quiet;
+        for (const std::string& text : deferred.moves) {
+            Move m = pseudo_move(board, text);
+            if (!move_changes_material(m, &board) && m != trans && !board_in_check(&board)) quiet.push_back(text);
+        }
+        EXPECT_EQ(deferred.untested, quiet) << c.name;
     }
 }
 
