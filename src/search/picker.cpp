@@ -16,17 +16,6 @@ uint16_t history[HISTORY_SIZE_ENTRIES];
 uint16_t history_hit[HISTORY_SIZE_ENTRIES];
 uint16_t history_total[HISTORY_SIZE_ENTRIES];
 
-// How the moves of the current list are served.
-enum ServeMode {
-    MODE_NONE = 0,
-    MODE_EVASIONS = 1,
-    MODE_TRANS = 3,
-    MODE_CAPTURES = 4,
-    MODE_BAD_CAPTURES = 5,
-    MODE_KILLERS = 6,
-    MODE_QUIET = 7,
-};
-
 constexpr int ORDER_TRANS = 32766;
 constexpr int ORDER_QUIET_BASE = -24000;
 constexpr int ORDER_GOOD_CAPTURE = 4000;
@@ -269,11 +258,6 @@ void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int
     }
 }
 
-static bool picker_is_killer(const MovePicker* picker, Move move) {
-    return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
-           move == picker->killer[3];
-}
-
 // Whether the move just taken from the list is to be served.
 static bool picker_serve(MovePicker* picker, Move move) {
     Board* board = picker->board;
@@ -401,11 +385,11 @@ static bool picker_next_stage(MovePicker* picker) {
     return true;
 }
 
-Move picker_next(MovePicker* picker) {
+Move picker_next_staged(MovePicker* picker) {
+    picker->ratio_move = NO_MOVE;
     while (true) {
         while (picker->position < picker->list.size) {
             Move move = picker->list.move[picker->position++];
-            picker->ratio_move = NO_MOVE;
             if (picker_serve(picker, move)) return move;
         }
         if (!picker_next_stage(picker)) return NO_MOVE;

@@ -39,6 +39,17 @@ extern uint16_t history[HISTORY_SIZE_ENTRIES];
 extern uint16_t history_hit[HISTORY_SIZE_ENTRIES];
 extern uint16_t history_total[HISTORY_SIZE_ENTRIES];
 
+// How the moves of the current list are served.
+enum ServeMode {
+    MODE_NONE = 0,
+    MODE_EVASIONS = 1,
+    MODE_TRANS = 3,
+    MODE_CAPTURES = 4,
+    MODE_BAD_CAPTURES = 5,
+    MODE_KILLERS = 6,
+    MODE_QUIET = 7,
+};
+
 struct MovePicker {
     int trans_move;
     int killer[4];
@@ -67,24 +78,47 @@ inline int history_index_of(const Board* board, Move move) {
 void ordering_reset();
 // In check the list is at once every legal evasion, ordered by move_order_value.
 void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move);
-// The next legal move (see defer_quiet_legality), or NO_MOVE when the node
-// has none left (and again on every later call). The board must be as given
-// to picker_init.
-Move picker_next(MovePicker* picker);
-// How often the move last served has been good, HISTORY_RATIO_ONE meaning
-// always: its history hits per try for a move of the quiet stage, and
-// HISTORY_RATIO_ONE for the moves of every other stage. Worked out only when
-// asked, before the move is played, as most moves never need it.
 // Whether the move last served has not been tested for legality: a move of
 // the quiet stage when the caller has asked for the test to be deferred.
 inline bool picker_legality_deferred(const MovePicker* picker) {
     return picker->defer_quiet_legality && picker->ratio_move != NO_MOVE;
 }
+
+// How often the move last served has been good, HISTORY_RATIO_ONE meaning
+// always: its history hits per try for a move of the quiet stage, and
+// HISTORY_RATIO_ONE for the moves of every other stage. Worked out only when
+// asked, before the move is played, as most moves never need it.
 inline int picker_history_ratio(const MovePicker* picker) {
     if (picker->ratio_move == NO_MOVE) return HISTORY_RATIO_ONE;
     int index = history_index_of(picker->board, picker->ratio_move);
     return history_hit[index] * HISTORY_RATIO_ONE / history_total[index];
 }
+
+inline bool picker_is_killer(const MovePicker* picker, Move move) {
+    return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
+           move == picker->killer[3];
+}
+
+// The general case of picker_next: every mode, and the step to the next stage.
+Move picker_next_staged(MovePicker* picker);
+
+// The next legal move (see defer_quiet_legality), or NO_MOVE when the node
+// has none left (and again on every later call). The board must be as given
+// to picker_init. The quiet moves served untested are most of the moves of
+// the search, and need nothing but the test against the moves served before
+// them: they are taken here without a call.
+inline Move picker_next(MovePicker* picker) {
+    if (picker->mode == MODE_QUIET && picker->defer_quiet_legality) {
+        while (picker->position < picker->list.size) {
+            Move move = picker->list.move[picker->position++];
+            if (move == picker->trans_move || picker_is_killer(picker, move)) continue;
+            picker->ratio_move = move;
+            return move;
+        }
+    }
+    return picker_next_staged(picker);
+}
+
 int move_order_value(Move move, const Board* board, int height, int trans_move);
 void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
 // Stable insertion sort, highest value first.
