@@ -143,9 +143,14 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
         // A quiet move comes untested for legality. Most are futile at the
         // nodes next to the leaves, and one that cannot even lift the best
-        // score is dropped without the test: it would change nothing.
+        // score is dropped without the test: it would change nothing. Once a
+        // move is pruned, every futile move changes nothing from then on, as
+        // alpha and the best score only rise: the quiet stage need not hold them.
         if (picker_legality_deferred(&picker)) {
-            if (node.futility_known && node.futility_value <= best && futility_prunes(&node, m, new_depth)) continue;
+            if (node.futility_known && node.futility_value <= best && futility_prunes(&node, m, new_depth)) {
+                picker.only_futility_spared = true;
+                continue;
+            }
             if (!move_is_legal(m, board)) continue;
         }
         if (futility_prunes(&node, m, new_depth)) {
@@ -153,6 +158,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
                 best = node.futility_value;
                 pv[0] = NO_MOVE;
             }
+            picker.only_futility_spared = true;
             continue;
         }
         int ratio = picker_history_ratio(&picker);

@@ -9,6 +9,7 @@
 #include "board/legal.h"
 #include "board/see.h"
 #include "board/tables.h"
+#include "search/prune.h"
 
 int stage_table[256];
 Move killers[HEIGHT_MAX][2];
@@ -243,6 +244,7 @@ void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int
     picker->position = 0;
     picker->ratio_move = NO_MOVE;
     picker->defer_quiet_legality = false;
+    picker->only_futility_spared = false;
     picker->board = board;
     picker->bad_list.size = 0;
     if (attacks->count != 0) {
@@ -314,6 +316,13 @@ static void stage_quiet(MovePicker* picker) {
     list->size = 0;
     movegen_quiet(picker->board, list);
     movegen_castling(picker->board, list);
+    if (picker->only_futility_spared) {
+        // The moves dropped would all be pruned; those kept keep their order.
+        int kept = 0;
+        for (int i = 0; i < list->size; i++)
+            if (futility_spares(picker->board, list->move[i])) list->move[kept++] = list->move[i];
+        list->size = kept;
+    }
     if (list->size < 2) return;
     // No value is below ORDER_QUIET_BASE, the value of a move without
     // history, so the stable sort puts all such moves last in generation

@@ -61,6 +61,10 @@ struct MovePicker {
     // without the legality test, which the caller then makes itself where
     // it needs it (see picker_legality_deferred).
     bool defer_quiet_legality;
+    // Set by the caller once every move that futility pruning would prune
+    // changes nothing at the node, for good: the quiet stage, when it comes,
+    // then holds only the moves that futility pruning spares.
+    bool only_futility_spared;
     Board* board;
     MoveList list;
     MoveList bad_list;

@@ -81,17 +81,28 @@ inline int extension_of(const SearchNode* node, Move move) {
     return extension_of(node, move, move_gives_check(node->board, move));
 }
 
-// A quiet move near the leaves that cannot bring the score up to alpha.
-inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
-    if (!node->futility_applies || new_depth >= node->depth) return false;
-
-    // Only quiet moves: no promotion, no en passant, no capture; no pawn
-    // reaching the seventh or eighth rank.
-    const Board* board = node->board;
+// Whether the move is of the kind futility pruning may prune: a quiet move
+// (no promotion, no en passant, no capture) that takes no pawn to the seventh
+// or eighth rank.
+inline bool futility_kind_of_move(const Board* board, Move move) {
     if ((move & MOVE_PROMOTION) != 0) return false;
     Square to = move_to(move);
     if (board->squares[to] != EMPTY) return false;
-    if (piece_is_pawn(board->squares[move_from(move)]) && prune_relative_row(to, board->side_to_move) > 9) return false;
+    return !piece_is_pawn(board->squares[move_from(move)]) || prune_relative_row(to, board->side_to_move) <= 9;
+}
+
+// Whether futility pruning spares the move at every node where it applies
+// (off the principal variation and not in check): a move of another kind, or
+// one that checks and is extended.
+inline bool futility_spares(Board* board, Move move) {
+    return !futility_kind_of_move(board, move) || move_gives_check(board, move);
+}
+
+// A quiet move near the leaves that cannot bring the score up to alpha.
+inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
+    if (!node->futility_applies || new_depth >= node->depth) return false;
+    const Board* board = node->board;
+    if (!futility_kind_of_move(board, move)) return false;
 
     // The evaluation is paid for only once per node, by the first move that gets this far.
     if (!node->futility_known) {

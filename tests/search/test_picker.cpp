@@ -22,12 +22,14 @@ struct Served {
     std::vector<std::string> untested;  // served without the legality test
 };
 
-Served serve_all(Board& board, int height, int trans_move, bool defer_quiet_legality = false) {
+Served serve_all(Board& board, int height, int trans_move, bool defer_quiet_legality = false,
+                 bool only_futility_spared = false) {
     AttackSet attacks;
     board_find_checkers(&board, &attacks);
     MovePicker picker;
     picker_init(&picker, &board, &attacks, height, trans_move);
     picker.defer_quiet_legality = defer_quiet_legality;
+    picker.only_futility_spared = only_futility_spared;
     Served served;
     for (Move m = picker_next(&picker); m != NO_MOVE; m = picker_next(&picker)) {
         served.moves.push_back(move_text(m));
@@ -150,6 +152,22 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
         }
         EXPECT_EQ(deferred.untested, quiet) << c.name;
     }
+}
+
+TEST_F(PickerTest, QuietStageOfFutileNodeHoldsOnlySparedMovesInTheSameOrder) {
+    // Re1 checks and c7 reaches the seventh rank; Rxa7 is a capture. The
+    // killer Kg2 is no spared move but keeps its own stage.
+    Board board = board_of("4k3/p7/2P5/8/8/8/8/R6K w - - 0 1");
+    const int height = 3;
+    killers[height][0] = find_move(board, "h1g2");
+    history[history_index_of(&board, find_move(board, "c6c7"))] = 40;
+    Served all = serve_all(board, height, NO_MOVE);
+    Served spared = serve_all(board, height, NO_MOVE, false, true);
+    std::vector<std::string> expected;
+    for (const std::string& text : all.moves)
+        if (text == "a1a7" || text == "h1g2" || text == "a1e1" || text == "c6c7") expected.push_back(text);
+    EXPECT_EQ(spared.moves, expected);
+    EXPECT_EQ(spared.moves, (std::vector<std::string>{"a1a7", "h1g2", "c6c7", "a1e1"}));
 }
 
 TEST_F(PickerTest, InvalidTableMovesAreSkippedSilently) {
