@@ -235,29 +235,13 @@ static bool killer_is_valid(const Board* board, Move move) {
 // ---------------------------------------------------------------------------
 // The picker
 
-void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move) {
-    picker->trans_move = trans_move;
-    picker->killer[0] = killers[height][0];
-    picker->killer[1] = killers[height][1];
-    picker->killer[2] = height > 2 ? killers[height - 2][0] : NO_MOVE;
-    picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
-    picker->position = 0;
-    picker->ratio_move = NO_MOVE;
-    picker->defer_quiet_legality = false;
-    picker->only_futility_spared = false;
-    picker->board = board;
-    picker->bad_list.size = 0;
-    if (attacks->count != 0) {
-        movegen_evasions(board, &picker->list, attacks, true, false);
-        movelist_score(&picker->list, board, height, trans_move);
-        movelist_sort(&picker->list);
-        picker->mode = MODE_EVASIONS;
-        picker->stage_index = PROGRAM_EVASIONS + 1;
-    } else {
-        picker->list.size = 0;
-        picker->mode = MODE_NONE;
-        picker->stage_index = PROGRAM_MAIN;
-    }
+void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int height) {
+    Board* board = picker->board;
+    movegen_evasions(board, &picker->list, attacks, true, false);
+    movelist_score(&picker->list, board, height, picker->trans_move);
+    movelist_sort(&picker->list);
+    picker->mode = MODE_EVASIONS;
+    picker->stage_index = PROGRAM_EVASIONS + 1;
 }
 
 // Whether the move just taken from the list is to be served.

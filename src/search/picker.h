@@ -80,8 +80,32 @@ inline int history_index_of(const Board* board, Move move) {
 
 // At every search start: killers and history cleared, stage table rebuilt.
 void ordering_reset();
-// In check the list is at once every legal evasion, ordered by move_order_value.
-void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move);
+// The first list of a picker in check: every legal evasion, ordered by move_order_value.
+void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int height);
+
+// In check the list is at once every legal evasion, ordered by
+// move_order_value; otherwise the first list is built by the first call of
+// picker_next. Inline, as every full-width node starts a picker.
+inline void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move) {
+    picker->trans_move = trans_move;
+    picker->killer[0] = killers[height][0];
+    picker->killer[1] = killers[height][1];
+    picker->killer[2] = height > 2 ? killers[height - 2][0] : NO_MOVE;
+    picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
+    picker->position = 0;
+    picker->ratio_move = NO_MOVE;
+    picker->defer_quiet_legality = false;
+    picker->only_futility_spared = false;
+    picker->board = board;
+    picker->bad_list.size = 0;
+    if (attacks->count != 0) {
+        picker_init_evasions(picker, attacks, height);
+    } else {
+        picker->list.size = 0;
+        picker->mode = MODE_NONE;
+        picker->stage_index = PROGRAM_MAIN;
+    }
+}
 // Whether the move last served has not been tested for legality: a move of
 // the quiet stage when the caller has asked for the test to be deferred.
 inline bool picker_legality_deferred(const MovePicker* picker) {

@@ -177,14 +177,3 @@ int tt_hashfull() {
     return static_cast<int>(permille + 0.5);
 }
 
-int score_to_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value - height;
-    if (value > SCORE_MATE_BOUND) return value + height;
-    return value;
-}
-
-int score_from_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value + height;
-    if (value > SCORE_MATE_BOUND) return value - height;
-    return value;
-}

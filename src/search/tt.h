@@ -81,5 +81,14 @@ void tt_store_line(const Move* line, Board* board);
 // Slots claimed by stores in the current generation, per mille of all slots, rounded.
 int tt_hashfull();
 // Mate scores are kept relative to the node in the table, relative to the root in the search.
-int score_to_tt(int value, int height);
-int score_from_tt(int value, int height);
+inline int score_to_tt(int value, int height) {
+    if (value < -SCORE_MATE_BOUND) return value - height;
+    if (value > SCORE_MATE_BOUND) return value + height;
+    return value;
+}
+
+inline int score_from_tt(int value, int height) {
+    if (value < -SCORE_MATE_BOUND) return value + height;
+    if (value > SCORE_MATE_BOUND) return value - height;
+    return value;
+}
