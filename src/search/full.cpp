@@ -148,7 +148,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         // alpha and the best score only rise: the quiet stage need not hold them.
         if (picker_legality_deferred(&picker)) {
             if (node.futility_known && node.futility_value <= best && futility_prunes(&node, m, new_depth)) {
-                picker.only_futility_spared = true;
+                picker_keep_only_futility_spared(&picker);
                 continue;
             }
             if (!move_is_legal(m, board)) continue;
@@ -158,7 +158,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
                 best = node.futility_value;
                 pv[0] = NO_MOVE;
             }
-            picker.only_futility_spared = true;
+            picker_keep_only_futility_spared(&picker);
             continue;
         }
         int ratio = picker_history_ratio(&picker);

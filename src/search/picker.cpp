@@ -295,18 +295,22 @@ static void stage_killers(MovePicker* picker) {
         if (picker->killer[i] != NO_MOVE) movelist_add(list, static_cast<Move>(picker->killer[i]));
 }
 
+// Keeps the moves from index first on that futility pruning spares, in order.
+static void picker_drop_futile(MovePicker* picker, int first) {
+    MoveList* list = &picker->list;
+    int kept = first;
+    for (int i = first; i < list->size; i++)
+        if (futility_spares(picker->board, list->move[i])) list->move[kept++] = list->move[i];
+    list->size = kept;
+}
+
 static void stage_quiet(MovePicker* picker) {
     MoveList* list = &picker->list;
     list->size = 0;
     movegen_quiet(picker->board, list);
     movegen_castling(picker->board, list);
-    if (picker->only_futility_spared) {
-        // The moves dropped would all be pruned; those kept keep their order.
-        int kept = 0;
-        for (int i = 0; i < list->size; i++)
-            if (futility_spares(picker->board, list->move[i])) list->move[kept++] = list->move[i];
-        list->size = kept;
-    }
+    // The moves dropped would all be pruned, changing nothing.
+    if (picker->only_futility_spared) picker_drop_futile(picker, 0);
     if (list->size < 2) return;
     // No value is below ORDER_QUIET_BASE, the value of a move without
     // history, so the stable sort puts all such moves last in generation
@@ -334,6 +338,12 @@ static void stage_quiet(MovePicker* picker) {
         list->value[kept + i] = static_cast<int16_t>(ORDER_QUIET_BASE);
     }
     list->size = size;
+}
+
+void picker_keep_only_futility_spared(MovePicker* picker) {
+    if (picker->only_futility_spared) return;
+    picker->only_futility_spared = true;
+    if (picker->mode == MODE_QUIET) picker_drop_futile(picker, picker->position);
 }
 
 static void stage_bad_captures(MovePicker* picker) {

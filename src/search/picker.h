@@ -61,10 +61,7 @@ struct MovePicker {
     // without the legality test, which the caller then makes itself where
     // it needs it (see picker_legality_deferred).
     bool defer_quiet_legality;
-    // Set by the caller once every move that futility pruning would prune
-    // changes nothing at the node, for good: the quiet stage, when it comes,
-    // then holds only the moves that futility pruning spares.
-    bool only_futility_spared;
+    bool only_futility_spared;  // see picker_keep_only_futility_spared
     Board* board;
     MoveList list;
     MoveList bad_list;
@@ -106,6 +103,7 @@ inline void picker_init(MovePicker* picker, Board* board, const AttackSet* attac
         picker->stage_index = PROGRAM_MAIN;
     }
 }
+
 // Whether the move last served has not been tested for legality: a move of
 // the quiet stage when the caller has asked for the test to be deferred.
 inline bool picker_legality_deferred(const MovePicker* picker) {
@@ -126,6 +124,12 @@ inline bool picker_is_killer(const MovePicker* picker, Move move) {
     return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
            move == picker->killer[3];
 }
+
+// For the caller once every move that futility pruning would prune changes
+// nothing at the node, for good: from then on the picker serves no quiet move
+// that futility pruning would prune, neither from the rest of the quiet stage
+// nor from a quiet stage still to come. The moves kept keep their order.
+void picker_keep_only_futility_spared(MovePicker* picker);
 
 // The general case of picker_next: every mode, and the step to the next stage.
 Move picker_next_staged(MovePicker* picker);

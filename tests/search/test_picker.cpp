@@ -29,7 +29,7 @@ Served serve_all(Board& board, int height, int trans_move, bool defer_quiet_lega
     MovePicker picker;
     picker_init(&picker, &board, &attacks, height, trans_move);
     picker.defer_quiet_legality = defer_quiet_legality;
-    picker.only_futility_spared = only_futility_spared;
+    if (only_futility_spared) picker_keep_only_futility_spared(&picker);
     Served served;
     for (Move m = picker_next(&picker); m != NO_MOVE; m = picker_next(&picker)) {
         served.moves.push_back(move_text(m));
@@ -168,6 +168,23 @@ TEST_F(PickerTest, QuietStageOfFutileNodeHoldsOnlySparedMovesInTheSameOrder) {
         if (text == "a1a7" || text == "h1g2" || text == "a1e1" || text == "c6c7") expected.push_back(text);
     EXPECT_EQ(spared.moves, expected);
     EXPECT_EQ(spared.moves, (std::vector<std::string>{"a1a7", "h1g2", "c6c7", "a1e1"}));
+
+    // Asked in the middle of the quiet stage, the picker drops the futile
+    // moves among the rest of it.
+    AttackSet attacks;
+    board_find_checkers(&board, &attacks);
+    MovePicker picker;
+    picker_init(&picker, &board, &attacks, height, NO_MOVE);
+    std::vector<std::string> served;
+    Move m;
+    while ((m = picker_next(&picker)) != NO_MOVE) {
+        served.push_back(move_text(m));
+        if (served.back() == "c6c7") break;
+    }
+    ASSERT_EQ(served.back(), "c6c7");  // the first quiet move, by its history
+    picker_keep_only_futility_spared(&picker);
+    while ((m = picker_next(&picker)) != NO_MOVE) served.push_back(move_text(m));
+    EXPECT_EQ(served, spared.moves);
 }
 
 TEST_F(PickerTest, InvalidTableMovesAreSkippedSilently) {
