@@ -135,29 +135,22 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     bool history_pruned = false;
     Move m;
     while ((m = picker_next(&picker)) != NO_MOVE) {
+        // A quiet move comes untested for legality, so that the picker can
+        // serve it without a call.
+        if (picker_legality_deferred(&picker) && !move_is_legal(m, board)) continue;
+
         // Whether the move checks decides its extension, and tells the child
-        // whether it needs to look for checkers (a pure test, so it may come
-        // before the legality test of a quiet move).
+        // whether it needs to look for checkers.
         bool check = move_gives_check(board, m);
         int new_depth = depth - 1 + extension_of(&node, m, check);
 
-        // A quiet move comes untested for legality. Most are futile at the
-        // nodes next to the leaves, and one that cannot even lift the best
-        // score is dropped without the test: it would change nothing. Once a
-        // move is pruned, every futile move changes nothing from then on, as
-        // alpha and the best score only rise: the quiet stage need not hold them.
-        if (picker_legality_deferred(&picker)) {
-            if (node.futility_known && node.futility_value <= best && futility_prunes(&node, m, new_depth)) {
-                picker_keep_only_futility_spared(&picker);
-                continue;
-            }
-            if (!move_is_legal(m, board)) continue;
-        }
         if (futility_prunes(&node, m, new_depth)) {
             if (node.futility_value > best) {
                 best = node.futility_value;
                 pv[0] = NO_MOVE;
             }
+            // From now on every futile move changes nothing, as alpha and the
+            // best score only rise: the picker need not serve them.
             picker_keep_only_futility_spared(&picker);
             continue;
         }
