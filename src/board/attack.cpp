@@ -101,12 +101,12 @@ void board_find_checkers(const Board* board, AttackSet* attacks) {
     }
 
     // The first entry of the list is the enemy king, which never gives check.
-    ptrdiff_t base = static_cast<ptrdiff_t>(king) + 119;  // full width: no extension per man
+    ptrdiff_t base = 119 - static_cast<ptrdiff_t>(king);  // full width: no extension per man
     for (const int* list = board->piece_list[opp] + 1; *list != NO_SQUARE; list++) {
         Square from = *list;
         Piece piece = squares[from];
         int diff = king - from;
-        if ((piece & delta_mask_table[base - from]) == 0) continue;
+        if ((piece & delta_mask_from_table[base + from]) == 0) continue;
         if (piece_is_slider(piece)) {
             int step = delta_line_step(diff);
             Square sq = from + step;

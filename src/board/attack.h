@@ -11,6 +11,7 @@
 // built at compile time so that the compiler may reuse their entries.
 struct DeltaTables {
     int mask[239];
+    int mask_from[239];  // the mask by from - to: mask_from[from - to + 119] = mask[to - from + 119]
     int step[239];
     int line_step[239];
     int step_mask[35];  // indexed by step + 17
@@ -40,11 +41,15 @@ constexpr DeltaTables delta_tables_build() {
         }
     }
     for (int i = 0; king_steps[i] != 0; i++) t.mask[119 + king_steps[i]] |= FLAG_KING;
+    for (int d = 0; d < 239; d++) t.mask_from[d] = t.mask[238 - d];
     return t;
 }
 
 inline constexpr DeltaTables delta_tables = delta_tables_build();
 inline constexpr const int (&delta_mask_table)[239] = delta_tables.mask;
+// Indexed by from - to: a walk over a piece list towards one target adds each
+// man's square to a fixed base, with no subtraction per man.
+inline constexpr const int (&delta_mask_from_table)[239] = delta_tables.mask_from;
 inline constexpr const int (&delta_step_table)[239] = delta_tables.step;
 inline constexpr const int (&delta_line_step_table)[239] = delta_tables.line_step;
 inline constexpr const int (&step_mask_table)[35] = delta_tables.step_mask;
@@ -150,10 +155,10 @@ inline bool square_is_attacked(const Board* board, int colour, Square target) {
 
     // The mask index is formed at full width: the walk over the list then
     // needs no sign extension per man.
-    ptrdiff_t base = static_cast<ptrdiff_t>(target) + 119;
+    ptrdiff_t base = 119 - static_cast<ptrdiff_t>(target);
     for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
         Square from = *list;
-        if ((squares[from] & delta_mask_table[base - from]) == 0) continue;
+        if ((squares[from] & delta_mask_from_table[base + from]) == 0) continue;
         int step = delta_step(target - from);
         Square sq = from + step;
         while (sq != target && squares[sq] == EMPTY) sq += step;

@@ -33,10 +33,10 @@ static inline void attacker_insert(AttackerList* list, const int* squares, Squar
 // The men of the colour that attack sq directly, except the one on skip.
 static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip) {
     const int* squares = board->squares;
-    ptrdiff_t base = static_cast<ptrdiff_t>(sq) + 119;  // full width: no extension per man
+    ptrdiff_t base = 119 - static_cast<ptrdiff_t>(sq);  // full width: no extension per man
     for (const int* p = board->piece_list[colour]; *p != NO_SQUARE; p++) {
         Square from = *p;
-        if ((squares[from] & delta_mask_table[base - from]) == 0 || from == skip) continue;
+        if ((squares[from] & delta_mask_from_table[base + from]) == 0 || from == skip) continue;
         int step = delta_step(sq - from);
         Square x = from + step;
         while (x != sq && squares[x] == EMPTY) x += step;
