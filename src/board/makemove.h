@@ -211,9 +211,9 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     // A plain move or capture. The move carries the 64-square indices that the
     // tables and keys take (read as a full-width value, which spares the
     // compiler repeated narrow extensions).
-    unsigned bits = move;
-    int from_index = static_cast<int>((bits >> 6) & 63);
-    int to_index = static_cast<int>(bits & 63);
+    size_t bits = move;
+    size_t from_index = (bits >> 6) & 63;
+    size_t to_index = bits & 63;
     Square from = square_from_index[from_index];
     Square to = square_from_index[to_index];
     int* squares = board->squares;
@@ -251,7 +251,8 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     const int16_t(*pst)[2] = pst_table[index];
     int opening = board->pst_opening + pst[to_index][0] - pst[from_index][0];
     int endgame = board->pst_endgame + pst[to_index][1] - pst[from_index][1];
-    uint64_t man_key = key_of_piece_index(index, from_index) ^ key_of_piece_index(index, to_index);
+    const uint64_t* man_keys = key_row_of_piece(index);
+    uint64_t man_key = man_keys[from_index] ^ man_keys[to_index];
     key ^= man_key;
     int clock = 0;
     if (piece_is_pawn(piece)) {
@@ -297,7 +298,7 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
         const int16_t* captured_pst = pst_table[captured_index][to_index];
         opening -= captured_pst[0];
         endgame -= captured_pst[1];
-        uint64_t captured_key = key_of_piece_index(captured_index, to_index);
+        uint64_t captured_key = key_row_of_piece(captured_index)[to_index];
         key ^= captured_key;
         if (captured_pawn) {
             toggle_pawn_row(board, opp, to);
