@@ -5,6 +5,7 @@
 #include "board/see.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "board/attack.h"
 #include "board/tables.h"
@@ -17,12 +18,14 @@ constexpr int QUEEN_VALUE = 1000;
 
 }  // namespace
 
-// Keeps the list in descending piece code, a newcomer after its equals, so the
-// cheapest attacker is always the last entry.
+// Keeps the list in descending piece code, a newcomer after its equals (or
+// before them, with BEFORE_EQUALS), so the cheapest attacker is always the
+// last entry.
+template <bool BEFORE_EQUALS = false>
 static inline void attacker_insert(AttackerList* list, const int* squares, Square sq) {
     Piece piece = squares[sq];
     int i = list->size;
-    while (i > 0 && squares[list->square[i - 1]] < piece) {
+    while (i > 0 && (BEFORE_EQUALS ? squares[list->square[i - 1]] <= piece : squares[list->square[i - 1]] < piece)) {
         list->square[i] = list->square[i - 1];
         i--;
     }
@@ -30,17 +33,30 @@ static inline void attacker_insert(AttackerList* list, const int* squares, Squar
     list->size++;
 }
 
-// The men of the colour that attack sq directly, except the one on skip.
-static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip) {
+// The men of the colour that attack sq directly, except the one on skip. A
+// slider whose line to sq is blocked only by the man on vacated (NO_SQUARE:
+// none), which has left for sq, attacks through it: it joins before its
+// equals, as the first man of the list would.
+static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip,
+                                 Square vacated) {
     const int* squares = board->squares;
-    ptrdiff_t base = 119 - static_cast<ptrdiff_t>(sq);  // full width: no extension per man
+    // The squares are read as unsigned full-width values (they are never
+    // negative) and the index wraps back into the table: no extension per man.
+    size_t base = 119 - static_cast<size_t>(sq);
     for (const int* p = board->piece_list[colour]; *p != NO_SQUARE; p++) {
-        Square from = *p;
-        if ((squares[from] & delta_mask_from_table[base + from]) == 0 || from == skip) continue;
+        size_t at = static_cast<uint32_t>(*p);
+        Square from = static_cast<Square>(at);
+        if ((squares[at] & delta_mask_from_table[base + at]) == 0 || from == skip) continue;
         int step = delta_step(sq - from);
         Square x = from + step;
         while (x != sq && squares[x] == EMPTY) x += step;
-        if (x == sq) attacker_insert(list, squares, from);
+        if (x == sq) {
+            attacker_insert(list, squares, from);
+        } else if (x == vacated) {
+            x += step;
+            while (x != sq && squares[x] == EMPTY) x += step;
+            if (x == sq) attacker_insert<true>(list, squares, from);
+        }
     }
     Piece pawn = pawn_of_colour[colour];
     Square behind = sq - pawn_step[colour];
@@ -66,7 +82,7 @@ void see_remove_attacker(AttackerList* list, int index) {
 }
 
 void see_gen_attackers(AttackerList* list, const Board* board, Square sq, int colour) {
-    attackers_gen(list, board, sq, colour, NO_SQUARE);
+    attackers_gen(list, board, sq, colour, NO_SQUARE, NO_SQUARE);
 }
 
 void see_add_xray(Square target, AttackerList lists[2], const Board* board, Square vacated) {
@@ -111,9 +127,11 @@ int see_exchange(AttackerList lists[2], const Board* board, int colour, Square s
     return exchange(lists, board->squares, colour, sq, value);
 }
 
-// The lists of both sides for move, the mover's side left empty, with the
-// gain of the move itself and the value of the man that then stands on the target.
-static inline void exchange_start(const Board* board, Move move, AttackerList lists[2], int* gain, int* value) {
+// The lists of both sides for move, the mover's side left to its own walk,
+// with the gain of the move itself, the value of the man that then stands on
+// the target and the square that walk passes through.
+static inline void exchange_start(const Board* board, Move move, AttackerList lists[2], int* gain, int* value,
+                                  Square* vacated) {
     const int* squares = board->squares;
     Square from = move_from(move);
     Square to = move_to(move);
@@ -123,15 +141,19 @@ static inline void exchange_start(const Board* board, Move move, AttackerList li
 
     lists[WHITE].size = 0;
     lists[BLACK].size = 0;
-    xray_add(to, lists, squares, from);
-
     *gain = piece_value[squares[to]];
     if (move_is_promotion(move)) *gain += *value - PAWN_VALUE;
+    // The slider behind the mover joins in the walks over the lists; an
+    // en-passant capture empties a second square, and its x-rays are found
+    // by walking from both squares first.
+    *vacated = from;
     if (move_is_en_passant(move)) {
         *gain += PAWN_VALUE;
+        xray_add(to, lists, squares, from);
         xray_add(to, lists, squares, to ^ 16);
+        *vacated = NO_SQUARE;
     }
-    attackers_gen(&lists[opp], board, to, opp, NO_SQUARE);
+    attackers_gen(&lists[opp], board, to, opp, NO_SQUARE, *vacated);
 }
 
 int see_move(const Board* board, Move move) {
@@ -141,10 +163,11 @@ int see_move(const Board* board, Move move) {
     int opp = me ^ 1;
     AttackerList lists[2];
     int gain, value;
-    exchange_start(board, move, lists, &gain, &value);
+    Square vacated;
+    exchange_start(board, move, lists, &gain, &value, &vacated);
     if (lists[opp].size == 0) return gain;
     // The mover already stands on the target: it is not among its side's attackers.
-    attackers_gen(&lists[me], board, to, me, from);
+    attackers_gen(&lists[me], board, to, me, from, vacated);
     return gain - exchange(lists, board->squares, opp, to, value);
 }
 
@@ -156,7 +179,8 @@ bool see_move_sign(const Board* board, Move move) {
     int opp = me ^ 1;
     AttackerList lists[2];
     int gain, value;
-    exchange_start(board, move, lists, &gain, &value);
+    Square vacated;
+    exchange_start(board, move, lists, &gain, &value, &vacated);
     // Unanswered, the move keeps its gain, which is never negative.
     if (lists[opp].size == 0) return true;
     if (!square_on_end_row[to]) {
@@ -166,6 +190,6 @@ bool see_move_sign(const Board* board, Move move) {
         int first = piece_value[squares[lists[opp].square[lists[opp].size - 1]]];
         if (gain - value + first < 0) return false;
     }
-    attackers_gen(&lists[me], board, to, me, from);
+    attackers_gen(&lists[me], board, to, me, from, vacated);
     return gain - exchange(lists, squares, opp, to, value) >= 0;
 }

@@ -35,6 +35,7 @@ TEST_F(SeeTest, ExchangeValues) {
         {"queen takes pawn defended once", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},
         {"rook takes rook, rear rook joins by x-ray", "3r3k/3r4/8/8/8/8/3R4/3R3K w - - 0 1", "d2d7", 500},
         {"rook takes rook defended twice", "3r3k/3r4/8/8/8/8/3R4/7K w - - 0 1", "d2d7", 0},
+        {"bishop takes, own queen behind it joins by x-ray", "4k3/8/5p2/4p3/8/2B5/1Q6/4K3 w - - 0 1", "c3e5", -125},
         {"pawn takes undefended rook and promotes", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 1400},
         {"promotion to a knight", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n", 725},
         {"quiet promotion onto a defended square", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -100},
