@@ -33,6 +33,13 @@ struct MoveWriter {
     inline void add(Square to) { *out++ = static_cast<Move>(origin | square_index[to]); }
 };
 
+// The position of a step in king_steps.
+constexpr int ray_number(int step) {
+    int i = 0;
+    while (king_steps[i] != step) i++;
+    return i;
+}
+
 // One ray or one jump with its step known at compile time. A ray is walked
 // with a pointer into the squares: an empty square then costs one add, one
 // compare and one branch, and the square itself is only worked out for the
@@ -62,16 +69,56 @@ inline void movegen_jumps(const int* squares, MoveWriter* writer, Square from, i
     (movegen_jump<QUIETS, CAPTURES, STEPS>(squares, writer, from, opp_bit), ...);
 }
 
-// Calls visit with every empty square of each ray, nearest first, rays in
-// the order given.
-template <int STEP, typename Visit>
-inline void movegen_visit_ray(const int* squares, Square from, Visit& visit) {
-    for (Square to = from + STEP; squares[to] == EMPTY; to += STEP) visit(to);
+// For a slider of kind k = (code >> 5) & 3 (bishop 1, rook 2, queen 3) at
+// d = king - from, at [d + 119][k]: byte i for its ray along king_steps[i]
+// (0 for a ray it does not move along), bit t - 1 of it set when the square
+// t steps out lies on a line of the slider's kind through the king. Only
+// those squares can give check: the other squares of a ray are merely passed
+// over, and a slider with no such square at all is skipped.
+struct CheckDistances {
+    uint64_t bits[239][4];
+};
+
+constexpr CheckDistances check_distances_build() {
+    CheckDistances t{};
+    for (int kind = 1; kind <= 3; kind++) {
+        int flags = kind << 5;  // FLAG_DIAGONAL, FLAG_STRAIGHT or both
+        for (int d = -119; d <= 119; d++) {
+            for (int i = 0; i < 8; i++) {
+                int step = king_steps[i];
+                if ((step_mask_table[step + 17] & flags) == 0) continue;
+                for (int distance = 1; distance <= 7; distance++) {
+                    int rest = d - distance * step;  // from the square reached to the king
+                    if (rest >= -119 && rest <= 119 && (delta_mask_table[rest + 119] & flags))
+                        t.bits[d + 119][kind] |= uint64_t(1) << (8 * i + distance - 1);
+                }
+            }
+        }
+    }
+    return t;
 }
 
-template <int... STEPS, typename Visit>
-inline void movegen_visit_rays(const int* squares, Square from, Visit& visit) {
-    (movegen_visit_ray<STEPS>(squares, from, visit), ...);
+constexpr CheckDistances check_distances = check_distances_build();
+
+// The direct checks of a slider along one ray: of the empty squares the
+// walk finds, only those on a line to the king are tested further.
+template <int STEP>
+inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits) {
+    int at_distance = static_cast<int>(bits >> (8 * ray_number(STEP))) & 255;
+    if (at_distance == 0) return;
+    const int* squares = board->squares;
+    const int* at = squares + from + STEP;
+    int reached = 1;  // bit of the square at
+    for (; *at == EMPTY; at += STEP) reached <<= 1;
+    for (at_distance &= reached - 1; at_distance != 0; at_distance &= at_distance - 1) {
+        Square to = from + STEP * (__builtin_ctz(at_distance) + 1);
+        if (line_is_clear(board, to, king)) writer->add(to);
+    }
+}
+
+template <int... STEPS>
+inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits) {
+    (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits), ...);
 }
 
 // Knights and kings: one step each. Sliders: every square of every ray.
@@ -552,18 +599,17 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         int origin = movegen_origin(from);
         MoveWriter writer{list->move + list->size, origin};
         if (piece_is_slider(piece)) {
-            auto add_if_checking = [&](Square to) {
-                if ((piece & delta_mask(king - to)) && line_is_clear(board, to, king)) writer.add(to);
-            };
+            uint64_t bits = check_distances.bits[king - from + 119][(piece >> 5) & 3];
+            if (bits == 0) continue;
             switch (piece & (FLAG_DIAGONAL | FLAG_STRAIGHT)) {
             case FLAG_DIAGONAL:
-                movegen_visit_rays<-17, -15, 15, 17>(squares, from, add_if_checking);
+                movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits);
                 break;
             case FLAG_STRAIGHT:
-                movegen_visit_rays<-16, -1, 1, 16>(squares, from, add_if_checking);
+                movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits);
                 break;
             default:
-                movegen_visit_rays<-17, -16, -15, -1, 1, 15, 16, 17>(squares, from, add_if_checking);
+                movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits);
                 break;
             }
         } else {
