@@ -273,12 +273,17 @@ int evasion_attacked_neighbours(const Board* board, int opp, Square king, int wa
     return attacked;
 }
 
-// Every piece except the king that reaches q in one move.
-bool movegen_pieces_to(EvasionGen* gen, Square q) {
+// Every piece except the king that reaches q in one move. Always inlined:
+// the walk is short (often the king stands alone), and a call would cost
+// more in saved registers than the walk itself. The mask index is formed at
+// full width, so that the walk needs no sign extension per man.
+[[gnu::always_inline]] inline bool movegen_pieces_to(EvasionGen* gen, Square q) {
     const Board* board = gen->board;
+    const int* squares = board->squares;
+    ptrdiff_t base = static_cast<ptrdiff_t>(q) + 119;
     for (const int* p = board->piece_list[gen->me] + 1; *p != NO_SQUARE; p++) {
         Square sq = *p;
-        if ((board->squares[sq] & delta_mask(q - sq)) == 0) continue;
+        if ((squares[sq] & delta_mask_table[base - sq]) == 0) continue;
         if (!line_is_clear(board, sq, q) || !evasion_may_move(gen, sq)) continue;
         if (evasion_add(gen, move_make(sq, q))) return true;
     }
