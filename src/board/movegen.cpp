@@ -593,7 +593,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         }
     }
 
-    // 3. Direct checks by the other pieces.
+    // 3. Direct checks by the other pieces, appended through one cursor.
+    MoveWriter writer{list->move + list->size, 0};
     for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
         Square from = *p;
         bool candidate = false;
@@ -601,8 +602,7 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
             if (candidates[i] == from) candidate = true;
         if (candidate) continue;
         Piece piece = squares[from];
-        int origin = movegen_origin(from);
-        MoveWriter writer{list->move + list->size, origin};
+        writer.origin = movegen_origin(from);
         if (piece_is_slider(piece)) {
             uint64_t bits = check_distances.bits[king - from + 119][(piece >> 5) & 3];
             if (bits == 0) continue;
@@ -623,8 +623,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
                 if (squares[to] == EMPTY) writer.add(to);
             }
         }
-        list->size = static_cast<int>(writer.out - list->move);
     }
+    list->size = static_cast<int>(writer.out - list->move);
 
     // 4. Pawn pushes onto the two squares from which a pawn attacks the king.
     for (Square to : {king - s + 1, king - s - 1}) {
