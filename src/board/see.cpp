@@ -74,6 +74,17 @@ static inline void xray_add(Square target, AttackerList lists[2], const int* squ
     attacker_insert(&lists[piece_is_colour(piece, BLACK) ? BLACK : WHITE], squares, x);
 }
 
+// Whether the slider that the man on vacated hides from target, along their
+// line, belongs to the colour: the walk of xray_add, without the insertion.
+static inline bool xray_is_colour(Square target, const int* squares, Square vacated, int colour) {
+    int line = delta_line_step(target - vacated);
+    if (line == 0) return false;
+    Square x = vacated - line;
+    while (squares[x] == EMPTY) x -= line;
+    Piece piece = squares[x];
+    return (piece & step_mask(line)) != 0 && piece_is_colour(piece, colour);
+}
+
 void see_add_attacker(AttackerList* list, const Board* board, Square sq) { attacker_insert(list, board->squares, sq); }
 
 void see_remove_attacker(AttackerList* list, int index) {
@@ -191,5 +202,12 @@ bool see_move_sign(const Board* board, Move move) {
         if (gain - value + first < 0) return false;
     }
     attackers_gen(&lists[me], board, to, me, from, vacated);
+    if (lists[me].size == 0 && !square_on_end_row[to]) {
+        // The mover's side cannot take back unless the other side's first
+        // capture uncovers one of its sliders: otherwise the man on the
+        // target is lost for the gain of the move, and the exchange ends.
+        Square taker = lists[opp].square[lists[opp].size - 1];
+        if (!xray_is_colour(to, squares, taker, me)) return gain - value >= 0;
+    }
     return gain - exchange(lists, squares, opp, to, value) >= 0;
 }

@@ -60,8 +60,51 @@ TEST_F(SeeSignTest, AgreesWithTheFullExchangeOnEveryMove) {
         // Only a dearer enemy man guards the target, with and without a second attacker.
         "4k3/8/8/q3p3/8/8/8/4RK2 w - - 0 1",
         "4k3/8/8/q3p3/8/6B1/8/4RK2 w - - 0 1",
+        // The mover's side has no second attacker: the other side's first
+        // capture uncovers a slider of the mover's side, of its own, or none.
+        "Q7/8/2b5/3p3k/8/2N5/8/4K3 w - - 0 1",
+        "q7/8/2b5/3p3k/8/2N5/8/4K3 w - - 0 1",
+        "8/8/2b5/3p3k/8/2N5/8/4K3 w - - 0 1",
     };
     for (const char* fen : fens) expect_sign_agrees(fen);
+}
+
+// Over the trees of varied positions, the sign tests answer as the full
+// evaluation on every capture, promotion and quiet check.
+TEST_F(SeeSignTest, AgreesWithTheFullExchangeOverPerftTrees) {
+    long contested = 0, lone = 0;
+    for (const PerftCase& c : perft_cases()) {
+        SCOPED_TRACE(c.name);
+        Board board = board_of(c.fen);
+        std::string failure;
+        walk_tree(&board, 2, [&](Board* b, int depth) {
+            MoveList list;
+            movegen_all(b, &list);
+            movegen_quiet_checks(b, &list);
+            int me = b->side_to_move;
+            for (int i = 0; i < list.size; i++) {
+                Move m = list.move[i];
+                bool want = see_move(b, m) >= 0;
+                if (see_move_sign(b, m) != want || see_move_nonnegative(b, m) != want) {
+                    if (failure.empty()) failure = move_text(m) + " at depth " + std::to_string(depth);
+                }
+                // How often the other side answers and the mover's side has at
+                // most the mover itself on the target.
+                AttackerList theirs, ours;
+                theirs.size = ours.size = 0;
+                see_gen_attackers(&theirs, b, move_to(m), me ^ 1);
+                see_gen_attackers(&ours, b, move_to(m), me);
+                if (theirs.size > 0) {
+                    contested++;
+                    if (ours.size <= 1) lone++;
+                }
+            }
+        });
+        EXPECT_EQ(failure, "");
+    }
+    // The trees hold enough contested moves of both kinds to mean something.
+    EXPECT_GT(lone, 1000);
+    EXPECT_GT(contested - lone, 1000);
 }
 
 }  // namespace
