@@ -12,6 +12,7 @@
 struct DeltaTables {
     int mask[239];
     int mask_from[239];  // the mask by from - to: mask_from[from - to + 119] = mask[to - from + 119]
+    int reach[512];      // the mask by from - to at from - to + 256, zero beyond the differences of two squares
     int step[239];
     int line_step[239];
     int step_mask[35];  // indexed by step + 17
@@ -42,6 +43,7 @@ constexpr DeltaTables delta_tables_build() {
     }
     for (int i = 0; king_steps[i] != 0; i++) t.mask[119 + king_steps[i]] |= FLAG_KING;
     for (int d = 0; d < 239; d++) t.mask_from[d] = t.mask[238 - d];
+    for (int d = 0; d < 239; d++) t.reach[256 - 119 + d] = t.mask_from[d];
     return t;
 }
 
@@ -55,6 +57,11 @@ inline constexpr const int (&delta_line_step_table)[239] = delta_tables.line_ste
 inline constexpr const int (&step_mask_table)[35] = delta_tables.step_mask;
 extern int approach_kind[256];   // knight 0, bishop 1, rook 2, queen 3, -1 otherwise
 extern int king_approach_table[4][239][4];  // 0-terminated lists of at most two displacements
+
+// The mask row of one target: reach_toward(to)[from] is delta_mask(to - from)
+// for any two squares, so a walk over a piece list indexes the squares and
+// this row with the same register.
+inline const int* reach_toward(Square to) { return delta_tables.reach + 256 - to; }
 
 inline int delta_mask(int d) { return delta_mask_table[d + 119]; }
 inline int delta_step(int d) { return delta_step_table[d + 119]; }

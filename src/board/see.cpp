@@ -41,12 +41,16 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
                                  Square vacated) {
     const int* squares = board->squares;
     // The squares are read as unsigned full-width values (they are never
-    // negative) and the index wraps back into the table: no extension per man.
-    size_t base = 119 - static_cast<size_t>(sq);
-    for (const int* p = board->piece_list[colour]; *p != NO_SQUARE; p++) {
-        size_t at = static_cast<uint32_t>(*p);
+    // negative): no extension per man.
+    const int* reach = reach_toward(sq);
+    // A tight scan finds the next man whose kind and direction could reach
+    // sq; only such men are followed along their lines.
+    for (const int* p = board->piece_list[colour];; p++) {
+        size_t at;
+        while ((at = static_cast<uint32_t>(*p)) != NO_SQUARE && (squares[at] & reach[at]) == 0) p++;
+        if (at == NO_SQUARE) break;
         Square from = static_cast<Square>(at);
-        if ((squares[at] & delta_mask_from_table[base + at]) == 0 || from == skip) continue;
+        if (from == skip) continue;
         int step = delta_step(sq - from);
         Square x = from + step;
         while (x != sq && squares[x] == EMPTY) x += step;
