@@ -43,10 +43,20 @@ struct ManhattanTable {
 };
 constexpr ManhattanTable MANHATTAN{};
 
-inline int outpost_bonus(int colour, Square sq) {
-    int index = square_index[sq];
-    return OUTPOST_WHITE[colour == WHITE ? index : index ^ 56];
-}
+// OUTPOST_WHITE and its mirror for black by board square (0 off the board).
+struct OutpostTable {
+    int8_t value[2][256];
+    constexpr OutpostTable() : value() {
+        for (int row = 4; row < 12; row++) {
+            for (int file = 4; file < 12; file++) {
+                int index = (row - 4) * 8 + (file - 4);
+                value[WHITE][row * 16 + file] = static_cast<int8_t>(OUTPOST_WHITE[index]);
+                value[BLACK][row * 16 + file] = static_cast<int8_t>(OUTPOST_WHITE[index ^ 56]);
+            }
+        }
+    }
+};
+constexpr OutpostTable OUTPOST{};
 
 // The mailbox steps, as constants so that the loops below unroll into fixed
 // offsets (the same sets as the step lists of the board tables).
@@ -126,9 +136,10 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
                 opening += 4 * (m - 4);
                 endgame += 4 * (m - 4);
-                // Outpost: once for each own pawn defending the square.
-                int defenders = (at[BACK - 1] == OWN_PAWN) + (at[BACK + 1] == OWN_PAWN);
-                if (defenders != 0) opening += defenders * outpost_bonus(Us, sq);
+                // Outpost: once for each own pawn defending the square (most
+                // squares carry no bonus, and then the pawns are not looked at).
+                int outpost = OUTPOST.value[Us][sq];
+                if (outpost != 0) opening += outpost * ((at[BACK - 1] == OWN_PAWN) + (at[BACK + 1] == OWN_PAWN));
                 break;
             }
             case FLAG_DIAGONAL >> 4: {
