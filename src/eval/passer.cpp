@@ -44,7 +44,7 @@ bool unstoppable(const Board* board, int us, Square sq, Square promo) {
 // Whether the passer's step to the empty square in front of it holds its own
 // under the exchange rules (see_move >= 0). A step that no enemy man can answer,
 // neither directly nor from behind the pawn along its file, wins or loses
-// nothing; only the others need the full exchange.
+// nothing; only the others need the exchange, and of that only its sign.
 bool step_is_safe(const Board* board, int us, Square sq, Square front) {
     int them = us ^ 1;
     if (!square_is_attacked(board, them, front)) {
@@ -54,13 +54,18 @@ bool step_is_safe(const Board* board, int us, Square sq, Square front) {
         Piece behind = board->squares[x];
         if ((behind & step_mask(step)) == 0 || !piece_is_colour(behind, them)) return true;
     }
-    return see_move(board, move_make(sq, front)) >= 0;
+    return see_move_sign(board, move_make(sq, front));
 }
 
-void side_passers(const Board* board, int us, int files, int* opening, int* endgame) {
+// The passers of one colour, specialised by colour so that its steps and rows
+// are constants.
+template <int Us>
+inline void side_passers(const Board* board, int files, int* opening, int* endgame) {
+    constexpr int us = Us;
     bool pawn_ending = board->piece_list_size[us ^ 1] == 1;
-    for (int column = 4; files != 0; column++, files >>= 1) {
-        if (!(files & 1)) continue;
+    // One passed file at a time, lowest bit first (bit 0 is the a-file, column 4).
+    for (; files != 0; files &= files - 1) {
+        int column = 4 + __builtin_ctz(static_cast<unsigned>(files));
         int row = rowset_highest[board->pawn_rows[us][column]];
         int rank = row - 3;
         Square sq = square_make(row ^ row_flip[us], column);
@@ -89,7 +94,8 @@ void side_passers(const Board* board, int us, int files, int* opening, int* endg
 
 void eval_passers(const Board* board, const PawnEntry* pawns, int& opening, int& endgame) {
     int op[2] = {0, 0}, eg[2] = {0, 0};
-    for (int us = WHITE; us <= BLACK; us++) side_passers(board, us, pawns->passed_files[us], &op[us], &eg[us]);
+    if (pawns->passed_files[WHITE] != 0) side_passers<WHITE>(board, pawns->passed_files[WHITE], &op[WHITE], &eg[WHITE]);
+    if (pawns->passed_files[BLACK] != 0) side_passers<BLACK>(board, pawns->passed_files[BLACK], &op[BLACK], &eg[BLACK]);
     opening += (op[WHITE] - op[BLACK]) * passer_weight / 256;
     endgame += (eg[WHITE] - eg[BLACK]) * passer_weight / 256;
 }
