@@ -26,10 +26,21 @@ inline bool move_is_legal(Move move, Board* board) {
     // it cannot shadow its own destination: the current board answers.
     if (piece_is_king(board->squares[from])) return !square_is_attacked(board, me ^ 1, to);
 
-    if (!square_is_pinned(board, from, me)) return true;
-    // A pinned man may only stay on the line of the pin.
+    // Only a man on a line through its king can be pinned, and a move along
+    // that line keeps it covering the king.
     Square king = board_king(board, me);
-    return delta_line_step(king - to) == delta_line_step(king - from);
+    int line = delta_line_step(king - from);
+    if (line == 0 || delta_line_step(king - to) == line) return true;
+
+    // Pinned: nothing between it and its king, and an enemy slider moving
+    // along the line first behind it. The walks step a pointer.
+    const int* squares = board->squares;
+    const int* x = squares + from + line;
+    while (*x == EMPTY) x += line;
+    if (x != squares + king) return true;
+    x = squares + from - line;
+    while (*x == EMPTY) x -= line;
+    return !piece_is_colour(*x, me ^ 1) || (*x & step_mask(line)) == 0;
 }
 
 // May play and take back a special move on the board.
@@ -42,24 +53,25 @@ inline bool move_gives_check(Board* board, Move move) {
     Square to = move_to(move);
     Square king = board_king(board, me ^ 1);
 
-    // Direct check from the destination (pawn captures included).
+    // Direct check from the destination (pawn captures included). The walks
+    // step a pointer and compare addresses.
     if (squares[from] & delta_mask(king - to)) {
         int step = delta_step(king - to);
-        Square x = to + step;
-        while (squares[x] == EMPTY) x += step;
-        if (x == king) return true;
+        const int* x = squares + to + step;
+        while (*x == EMPTY) x += step;
+        if (x == squares + king) return true;
     }
 
     // Discovered check: the mover leaves the line between the king and one of
     // our sliders.
     int line = delta_line_step(king - from);
     if (line == 0) return false;
-    Square x = from + line;
-    while (squares[x] == EMPTY) x += line;
-    if (x != king) return false;
-    x = from - line;
-    while (squares[x] == EMPTY) x -= line;
-    return piece_is_colour(squares[x], me) && (squares[x] & step_mask(line)) && delta_line_step(king - to) != line;
+    const int* x = squares + from + line;
+    while (*x == EMPTY) x += line;
+    if (x != squares + king) return false;
+    x = squares + from - line;
+    while (*x == EMPTY) x -= line;
+    return piece_is_colour(*x, me) && (*x & step_mask(line)) && delta_line_step(king - to) != line;
 }
 
 inline bool move_changes_material(Move move, const Board* board) {
