@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <csetjmp>
+#include <cstddef>
 #include <cstring>
 
 #include "board/attack.h"
@@ -43,6 +44,17 @@ constexpr int SINGLE_REPLY_DEPTH = 4;
 // The board the search plays its moves on: a fresh copy of the game board
 // before every root search, so an abort never has to take moves back.
 Board search_board;
+
+// The game board copied to the search board: every field, but of the key
+// history only the keys in use, as no search reads beyond them and the
+// whole history is most of the record.
+void search_board_copy() {
+    const Board* from = &position_board;
+    constexpr size_t head = offsetof(Board, key_history);
+    size_t keys = static_cast<size_t>(from->key_history_size) * sizeof from->key_history[0];
+    std::memcpy(&search_board, from, head);
+    std::memcpy(search_board.key_history, from->key_history, keys);
+}
 
 void best_line_empty(BestLine* line) {
     line->move = NO_MOVE;
@@ -118,7 +130,7 @@ void search_iterate() {
             search_root.fail_low = false;
             search_root.best_changed = false;
 
-            search_board = position_board;
+            search_board_copy();
             search_full_root(&search_root.list, &search_board, depth, depth == 1);
             search_update_current();
 
@@ -253,7 +265,7 @@ void search() {
         list->move[i] = search_limits.root_moves.move[i];
         list->value[i] = search_limits.root_moves.value[i];
     }
-    search_board = position_board;
+    search_board_copy();
 
     tt_new_search();
     ordering_reset();
