@@ -113,18 +113,23 @@ void movelist_sort(MoveList* list) {
         return;
     }
     // Insertion from the back into the sorted tail; the sentinel ends every
-    // scan, and the strict comparison keeps equal values in their order.
-    list->value[size] = SORT_SENTINEL;
+    // scan, and the strict comparison keeps equal values in their order. A
+    // move not below its successor is in place already and is not touched.
+    Move* moves = list->move;
+    int16_t* values = list->value;
+    values[size] = SORT_SENTINEL;
     for (int i = size - 2; i >= 0; i--) {
-        Move move = list->move[i];
-        int16_t value = list->value[i];
+        int16_t value = values[i];
+        if (values[i + 1] <= value) continue;
+        Move move = moves[i];
         int j = i;
-        for (; list->value[j + 1] > value; j++) {
-            list->move[j] = list->move[j + 1];
-            list->value[j] = list->value[j + 1];
-        }
-        list->move[j] = move;
-        list->value[j] = value;
+        do {
+            moves[j] = moves[j + 1];
+            values[j] = values[j + 1];
+            j++;
+        } while (values[j + 1] > value);
+        moves[j] = move;
+        values[j] = value;
     }
 }
 
