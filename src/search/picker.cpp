@@ -283,7 +283,7 @@ static void stage_captures(MovePicker* picker) {
     MoveList* list = &picker->list;
     list->size = 0;
     movegen_captures(picker->board, list);
-    movegen_en_passant(picker->board, list);
+    if (picker->board->en_passant != NO_SQUARE) movegen_en_passant(picker->board, list);
     if (list->size >= 2) {
         for (int i = 0; i < list->size; i++)
             list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], picker->board));

@@ -52,7 +52,8 @@ static void qs_build_evasions(MoveList* list, const Board* board, const AttackSe
 static void qs_build_captures(MoveList* list, const Board* board) {
     list->size = 0;
     movegen_captures(board, list);
-    movegen_en_passant(board, list);
+    // Most positions have no en-passant square, and then no such capture.
+    if (board->en_passant != NO_SQUARE) movegen_en_passant(board, list);
     for (int i = 0; i < list->size; i++) list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], board));
     movelist_sort(list);
 }
