@@ -39,8 +39,10 @@ bool king_corner_stalemate(const Board* board, int colour) {
 
 // The three move lists of a quiescence node: every legal evasion, best
 // first; captures and promotions, best first; quiet checks, as generated.
+// The searches read only the moves, never their values.
 static void qs_build_evasions(MoveList* list, const Board* board, const AttackSet* attacks) {
     movegen_evasions(board, list, attacks, true, false);
+    if (list->size < 2) return;  // in order as it is
     for (int i = 0; i < list->size; i++) {
         Move m = list->move[i];
         int value = move_changes_material(m, board) ? capture_mvv_lva(m, board) : -24000;
@@ -54,6 +56,7 @@ static void qs_build_captures(MoveList* list, const Board* board) {
     movegen_captures(board, list);
     // Most positions have no en-passant square, and then no such capture.
     if (board->en_passant != NO_SQUARE) movegen_en_passant(board, list);
+    if (list->size < 2) return;  // in order as it is
     for (int i = 0; i < list->size; i++) list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], board));
     movelist_sort(list);
 }
