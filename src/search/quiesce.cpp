@@ -179,7 +179,8 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         // alpha. A pruned move only lifts the best score to its estimate, so
         // one whose estimate does not beat the best score so far changes
         // nothing, whether or not it would be served: it needs neither the
-        // exchange nor the legality test.
+        // exchange nor the legality test. The danger test is the cheaper of
+        // the two that spare a move, and goes first.
         bool pruned = false;
         int estimate = 0;
         if (delta) {
@@ -189,7 +190,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
             else
                 estimate += piece_value[board->squares[move_to(m)]];
             if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
-            if (estimate <= alpha && !move_gives_check(board, m) && !move_is_dangerous(m, board)) {
+            if (estimate <= alpha && !move_is_dangerous(m, board) && !move_gives_check(board, m)) {
                 if (estimate <= best) continue;
                 pruned = true;
             }
