@@ -37,8 +37,9 @@ static inline void attacker_insert(AttackerList* list, const int* squares, Squar
 // slider whose line to sq is blocked only by the man on vacated (NO_SQUARE:
 // none), which has left for sq, attacks through it: it joins before its
 // equals, as the first man of the list would.
-static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip,
-                                 Square vacated) {
+template <int COLOUR>
+static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, Square skip, Square vacated) {
+    constexpr int colour = COLOUR;
     const int* squares = board->squares;
     // The squares are read as unsigned full-width values (they are never
     // negative): no extension per man.
@@ -66,6 +67,14 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
     Square behind = sq - pawn_step[colour];
     if (squares[behind + 1] == pawn && behind + 1 != skip) attacker_insert(list, squares, behind + 1);
     if (squares[behind - 1] == pawn && behind - 1 != skip) attacker_insert(list, squares, behind - 1);
+}
+
+static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, int colour, Square skip,
+                                 Square vacated) {
+    if (colour == WHITE)
+        attackers_gen<WHITE>(list, board, sq, skip, vacated);
+    else
+        attackers_gen<BLACK>(list, board, sq, skip, vacated);
 }
 
 static inline void xray_add(Square target, AttackerList lists[2], const int* squares, Square vacated) {
@@ -145,13 +154,13 @@ int see_exchange(AttackerList lists[2], const Board* board, int colour, Square s
 // The lists of both sides for move, the mover's side left to its own walk,
 // with the gain of the move itself, the value of the man that then stands on
 // the target and the square that walk passes through.
+template <int OPP>
 static inline void exchange_start(const Board* board, Move move, AttackerList lists[2], int* gain, int* value,
                                   Square* vacated) {
     const int* squares = board->squares;
     Square from = move_from(move);
     Square to = move_to(move);
     Piece piece = squares[from];
-    int opp = piece_is_colour(piece, BLACK) ? WHITE : BLACK;
     *value = move_is_promotion(move) ? piece_value[move_promote(move)] : piece_value[piece];
 
     lists[WHITE].size = 0;
@@ -168,7 +177,7 @@ static inline void exchange_start(const Board* board, Move move, AttackerList li
         xray_add(to, lists, squares, to ^ 16);
         *vacated = NO_SQUARE;
     }
-    attackers_gen(&lists[opp], board, to, opp, NO_SQUARE, *vacated);
+    attackers_gen<OPP>(&lists[OPP], board, to, NO_SQUARE, *vacated);
 }
 
 int see_move(const Board* board, Move move) {
@@ -179,23 +188,29 @@ int see_move(const Board* board, Move move) {
     AttackerList lists[2];
     int gain, value;
     Square vacated;
-    exchange_start(board, move, lists, &gain, &value, &vacated);
+    if (opp == WHITE)
+        exchange_start<WHITE>(board, move, lists, &gain, &value, &vacated);
+    else
+        exchange_start<BLACK>(board, move, lists, &gain, &value, &vacated);
     if (lists[opp].size == 0) return gain;
     // The mover already stands on the target: it is not among its side's attackers.
     attackers_gen(&lists[me], board, to, me, from, vacated);
     return gain - exchange(lists, board->squares, opp, to, value);
 }
 
-bool see_move_sign(const Board* board, Move move) {
+// The sign test with the mover's colour fixed at compile time: its lists,
+// pawns and steps are then constants.
+template <int ME>
+static inline bool move_sign(const Board* board, Move move) {
+    constexpr int me = ME;
+    constexpr int opp = ME ^ 1;
     const int* squares = board->squares;
     Square from = move_from(move);
     Square to = move_to(move);
-    int me = piece_is_colour(squares[from], BLACK) ? BLACK : WHITE;
-    int opp = me ^ 1;
     AttackerList lists[2];
     int gain, value;
     Square vacated;
-    exchange_start(board, move, lists, &gain, &value, &vacated);
+    exchange_start<opp>(board, move, lists, &gain, &value, &vacated);
     // Unanswered, the move keeps its gain, which is never negative.
     if (lists[opp].size == 0) return true;
     if (!square_on_end_row[to]) {
@@ -205,7 +220,7 @@ bool see_move_sign(const Board* board, Move move) {
         int first = piece_value[squares[lists[opp].square[lists[opp].size - 1]]];
         if (gain - value + first < 0) return false;
     }
-    attackers_gen(&lists[me], board, to, me, from, vacated);
+    attackers_gen<me>(&lists[me], board, to, from, vacated);
     if (lists[me].size == 0 && !square_on_end_row[to]) {
         // The mover's side cannot take back unless the other side's first
         // capture uncovers one of its sliders: otherwise the man on the
@@ -214,4 +229,9 @@ bool see_move_sign(const Board* board, Move move) {
         if (!xray_is_colour(to, squares, taker, me)) return gain - value >= 0;
     }
     return gain - exchange(lists, squares, opp, to, value) >= 0;
+}
+
+bool see_move_sign(const Board* board, Move move) {
+    if (piece_is_colour(board->squares[move_from(move)], BLACK)) return move_sign<BLACK>(board, move);
+    return move_sign<WHITE>(board, move);
 }
