@@ -202,12 +202,12 @@ inline void castling_rook(Square king_to, Square* rook_from, Square* rook_to) {
 // Castling, en passant and promotions: the general man operations, out of line.
 void board_make_special(Board* board, UndoRecord* undo, Move move);
 
-inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
-    using namespace makemove_detail;
-    if (move_is_special(move)) {
-        board_make_special(board, undo, move);
-        return;
-    }
+namespace makemove_detail {
+
+// A plain move or capture with the mover's colour fixed at compile time: its
+// lists, pawn rows and pawn codes are then at constant offsets.
+template <int MOVER>
+inline void make_plain(Board* board, UndoRecord* undo, Move move) {
     // A plain move or capture. The move carries the 64-square indices that the
     // tables and keys take (read as a full-width value, which spares the
     // compiler repeated narrow extensions).
@@ -219,7 +219,7 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     int* squares = board->squares;
     Piece piece = squares[from];
     Piece captured = squares[to];
-    int mover = board->side_to_move;
+    constexpr int mover = MOVER;
 
     save_state(board, undo);
     board->key_history[board->key_history_size++] = board->position_key;
@@ -314,6 +314,20 @@ inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
     board->pst_endgame = endgame;
     board->halfmove_clock = clock;
     board->recapture_square = recapture;
+}
+
+}  // namespace makemove_detail
+
+inline void board_make_move(Board* board, UndoRecord* undo, Move move) {
+    using namespace makemove_detail;
+    if (move_is_special(move)) {
+        board_make_special(board, undo, move);
+        return;
+    }
+    if (board->side_to_move == WHITE)
+        make_plain<WHITE>(board, undo, move);
+    else
+        make_plain<BLACK>(board, undo, move);
 }
 
 // Takes back castling, en passant and promotions, out of line like their making.
