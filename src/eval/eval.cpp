@@ -50,8 +50,9 @@ inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq
 // entry keeps the cheap score of the lazy shortcut beside the full result:
 // the shortcut (with the switch and margin of the moment) is taken again for
 // any window it cuts, whatever window the entry was stored under. The table
-// is emptied whenever the settings are read. Empty slots hold key 0, so a
-// position whose key is 0 is never cached.
+// is emptied whenever the settings are read. A key is kept only in the slot
+// of its low bits, so an empty slot holds a key that cannot belong there: 0,
+// except in slot 0, which holds 1. The probe then needs no empty-slot test.
 struct ScoreEntry {
     uint64_t key;
     int32_t cheap;  // the blend before the activity, king and passer terms, side to move's view
@@ -101,7 +102,8 @@ inline bool lazy_cuts(int s, int alpha, int beta) {
 
 // The end of a full evaluation: the blend by phase, opposite-coloured bishops,
 // the scale factors (updated in place), the clamp and the side to move.
-inline int finish(const Board* board, const MaterialEntry& material, int scale[2], int opening, int endgame) {
+inline int finish(const Board* board, const MaterialEntry& material, int& scale_white, int& scale_black, int opening,
+                  int endgame) {
     int s = blend(opening, endgame, material.phase);
 
     // Opposite-coloured bishops halve a lead that the rules left untouched.
@@ -109,15 +111,15 @@ inline int finish(const Board* board, const MaterialEntry& material, int scale[2
         Square white_bishop = board->piece_list[WHITE][1];
         Square black_bishop = board->piece_list[BLACK][1];
         if (colour_of_square(white_bishop) != colour_of_square(black_bishop)) {
-            for (int colour = WHITE; colour <= BLACK; colour++)
-                if (scale[colour] == 16) scale[colour] = 8;
+            if (scale_white == 16) scale_white = 8;
+            if (scale_black == 16) scale_black = 8;
         }
     }
 
     if (s > 0) {
-        s = s * scale[WHITE] / 16;
+        s = s * scale_white / 16;
     } else if (s < 0) {
-        s = s * scale[BLACK] / 16;
+        s = s * scale_black / 16;
     }
     s = clamp(s, -SCORE_MATE_BOUND, SCORE_MATE_BOUND);
     return board->side_to_move == BLACK ? -s : s;
@@ -128,7 +130,7 @@ inline int finish(const Board* board, const MaterialEntry& material, int scale[2
 template <bool Trace>
 int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     ScoreEntry* cached = nullptr;
-    if (!Trace && score_cache_usable && score_cache != nullptr && board->position_key != 0) {
+    if (!Trace && score_cache_usable && score_cache != nullptr) {
         cached = score_slot(board);
         if (cached->key == board->position_key) {
             int s = cached->cheap;
@@ -160,17 +162,18 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     }
 
     // The rules may lower a factor, never raise it above the material verdict.
-    int scale[2] = {material.scale[WHITE], material.scale[BLACK]};
+    int scale_white = material.scale[WHITE], scale_black = material.scale[BLACK];
     if (endgame_rules_apply(&material)) {
-        eval_endgame_rules(board, &material, &pawns, scale);
-        for (int colour = WHITE; colour <= BLACK; colour++)
-            if (scale[colour] > material.scale[colour]) scale[colour] = material.scale[colour];
+        int ruled[2] = {scale_white, scale_black};
+        eval_endgame_rules(board, &material, &pawns, ruled);
+        if (ruled[WHITE] < scale_white) scale_white = ruled[WHITE];
+        if (ruled[BLACK] < scale_black) scale_black = ruled[BLACK];
     }
     if (Trace) {
-        trace->scale[WHITE] = scale[WHITE];
-        trace->scale[BLACK] = scale[BLACK];
+        trace->scale[WHITE] = scale_white;
+        trace->scale[BLACK] = scale_black;
     }
-    if (scale[WHITE] == 0 && scale[BLACK] == 0) {
+    if (scale_white == 0 && scale_black == 0) {
         if (Trace) {
             trace->total[0] = opening;
             trace->total[1] = endgame;
@@ -230,7 +233,7 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         trace->passers[1] = endgame - before_endgame;
     }
 
-    int s = finish(board, material, scale, opening, endgame);
+    int s = finish(board, material, scale_white, scale_black, opening, endgame);
     if (cached != nullptr) {
         cached->key = board->position_key;
         cached->cheap = cheap;
@@ -239,8 +242,8 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
     if (Trace) {
         trace->total[0] = opening;
         trace->total[1] = endgame;
-        trace->scale[WHITE] = scale[WHITE];
-        trace->scale[BLACK] = scale[BLACK];
+        trace->scale[WHITE] = scale_white;
+        trace->scale[BLACK] = scale_black;
         trace->blended = blend(opening, endgame, material.phase);
         trace->exit = EVAL_EXIT_FULL;
         trace->score = s;
@@ -252,6 +255,7 @@ void score_cache_clear() {
     size_t bytes = sizeof(ScoreEntry) * SCORE_CACHE_SIZE;
     if (score_cache == nullptr) score_cache = static_cast<ScoreEntry*>(my_malloc(bytes));
     memset(score_cache, 0, bytes);
+    score_cache[0].key = 1;
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ void king_reach_init() {
 }  // namespace
 
 void king_attack_init() {
+    shelter_cache[0].key = 1;
     for (int code = 0; code < 256; code++) king_attack_weight[code] = 0;
     for (int colour = WHITE; colour <= BLACK; colour++) {
         king_attack_weight[WHITE_KNIGHT + colour] = 1;
@@ -187,7 +188,7 @@ ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
 
 int king_shelter_miss(const Board* board, const MaterialEntry* material, int colour, uint64_t key) {
     int value = shelter_compute(board, material, colour);
-    if (key != 0 && !king_safety_variant) {
+    if (!king_safety_variant) {
         ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
         entry.key = key;
         entry.value = value;

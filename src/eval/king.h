@@ -83,9 +83,10 @@ extern int king_attack_penalty_table[16 * KING_ATTACKER];
 // both colours, the king's square and the colour's castling rights alone, and
 // these change far less often than the rest of the position: the values are
 // kept by a key made of the pawn key and a fixed random number for the colour,
-// the king's square and the rights. Empty slots hold key 0, so such a key is
-// never cached. With the variant on, the value also depends on the material
-// and the settings, and is always computed.
+// the king's square and the rights. A key is kept only in the slot of its low
+// bits, so an empty slot holds a key that cannot belong there: 0, except in
+// slot 0, which king_attack_init sets to 1. With the variant on, the value
+// also depends on the material and the settings, and is always computed.
 struct ShelterEntry {
     uint64_t key;
     int32_t value;
@@ -121,7 +122,7 @@ inline constexpr ShelterSalt SHELTER_SALT{};
 }  // namespace king_detail
 
 // Computes the shelter part of colour's king and, without the variant, keeps
-// it under `key` (unless that is 0).
+// it under `key`.
 int king_shelter_miss(const Board* board, const MaterialEntry* material, int colour, uint64_t key);
 
 // The shelter part of colour's king: shelter and storms, at its square and where it may still castle.
@@ -131,7 +132,7 @@ inline int king_shelter_part(const Board* board, const MaterialEntry* material, 
     uint64_t key =
         board->pawn_key ^ king_detail::SHELTER_SALT.value[colour][square_index[board_king(board, colour)]][rights];
     const ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
-    if (entry.key == key && key != 0) return entry.value;
+    if (entry.key == key) return entry.value;
     return king_shelter_miss(board, material, colour, key);
 }
 

@@ -274,6 +274,23 @@ TEST(Eval, WeightChangeLeavesNoResultOlderThanItsTableEntry) {
     clear_eval_tables();
 }
 
+// Empty slots hold keys that cannot belong to them: positions whose keys are
+// 0, 1 (the key of an empty slot 1) or land in slot 0 are evaluated, not
+// answered by an empty slot, and then answered by their own entries.
+TEST(Eval, PositionKeysLikeThoseOfEmptySlotsGetTheirOwnResults) {
+    reset_eval_options();
+    clear_eval_tables();
+    Board board = board_of("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8");
+    EvalTrace trace;
+    const int expected = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+    ASSERT_NE(expected, 0);
+    for (uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 16}) {
+        board.position_key = key;
+        for (int probe = 0; probe < 2; probe++)
+            EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), expected) << "key " << key << " probe " << probe;
+    }
+}
+
 TEST(Eval, RepeatedPositionsMatchTheTrace) {
     reset_eval_options();
     clear_eval_tables();

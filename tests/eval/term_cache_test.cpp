@@ -82,3 +82,23 @@ TEST(KingShortcuts, ShelterValuesDoNotLeakBetweenKingSquaresOrCastlingRights) {
     for (int i = 0; i < N; i++) EXPECT_EQ(forward[i], backward[i]) << fens[i];
     reset_eval_options();
 }
+
+// Empty slots hold keys that cannot belong to them. A king whose shelter key
+// is 0 or 1 must still get its own value, on the first probe and on the next.
+TEST(KingShortcuts, ShelterKeysLikeThoseOfEmptySlotsGetTheirOwnValues) {
+    reset_eval_options();
+    const char* fen = ATTACK_POSITIONS[0];
+    const int expected = king_of(fen);
+    Board board = board_of(fen);
+    MaterialEntry material;
+    material_compute(&board, &material);
+    uint64_t salt = king_detail::SHELTER_SALT.value[WHITE][square_index[board_king(&board, WHITE)]][board.castling & 3];
+    for (uint64_t key : {uint64_t{0}, uint64_t{1}}) {
+        board.pawn_key = salt ^ key;
+        for (int probe = 0; probe < 2; probe++) {
+            int opening = 0;
+            eval_king(&board, &material, opening);
+            EXPECT_EQ(opening, expected) << "key " << key << " probe " << probe;
+        }
+    }
+}
