@@ -41,6 +41,10 @@ inline int clamp(int value, int low, int high) { return value < low ? low : valu
 // ((256 - phase) * opening + phase * endgame) / 256, truncated toward zero.
 inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
 
+// The tempo bonus of the side to move, white's point of view, by side to move.
+constexpr int TEMPO_OPENING[2] = {20, -20};
+constexpr int TEMPO_ENDGAME[2] = {10, -10};
+
 inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
 
 // Evaluations by position key. A full evaluation depends only on the position
@@ -183,12 +187,12 @@ int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
         return 0;
     }
 
-    int tempo = board->side_to_move == WHITE ? 1 : -1;
-    opening += 20 * tempo;
-    endgame += 10 * tempo;
+    int tempo_opening = TEMPO_OPENING[board->side_to_move], tempo_endgame = TEMPO_ENDGAME[board->side_to_move];
+    opening += tempo_opening;
+    endgame += tempo_endgame;
     if (Trace) {
-        trace->tempo[0] = 20 * tempo;
-        trace->tempo[1] = 10 * tempo;
+        trace->tempo[0] = tempo_opening;
+        trace->tempo[1] = tempo_endgame;
     }
 
     int before_opening = opening, before_endgame = endgame;

@@ -47,6 +47,21 @@ inline bool at(const Board* board, Square square, int code) { return board->squa
 // A square by its name, "a1" .. "h8".
 constexpr Square sq(const char* name) { return square_make(name[1] - '0' + 3, name[0] - 'a' + 4); }
 
+// By colour and square of that colour's king: which corner rook the king may
+// shut in, so that one lookup settles the common case of neither.
+constexpr uint8_t TRAP_NONE = 0, TRAP_QUEEN_SIDE = 1, TRAP_KING_SIDE = 2;
+struct KingRookTrap {
+    uint8_t value[2][256];
+    constexpr KingRookTrap() : value() {
+        value[WHITE][sq("b1")] = value[WHITE][sq("c1")] = TRAP_QUEEN_SIDE;
+        value[WHITE][sq("f1")] = value[WHITE][sq("g1")] = TRAP_KING_SIDE;
+        value[BLACK][sq("b8")] = value[BLACK][sq("c8")] = TRAP_QUEEN_SIDE;
+        value[BLACK][sq("f8")] = value[BLACK][sq("g8")] = TRAP_KING_SIDE;
+    }
+};
+
+inline constexpr KingRookTrap KING_ROOK_TRAP{};
+
 }  // namespace pattern_detail
 
 inline PatternSums pattern_sums(const Board* board) {
@@ -85,17 +100,24 @@ inline PatternSums pattern_sums(const Board* board) {
 
     // Rooks shut in by their own uncastled king (on b1/c1 or f1/g1, mirrored
     // for black).
-    Square white_king = board_king(board, WHITE);
-    if (white_king == sq("c1") || white_king == sq("b1")) {
-        if (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR)) open_only -= 50;
-    } else if (white_king == sq("f1") || white_king == sq("g1")) {
-        if (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR)) open_only -= 50;
+    using pattern_detail::KING_ROOK_TRAP;
+    using pattern_detail::TRAP_NONE;
+    using pattern_detail::TRAP_QUEEN_SIDE;
+    int white_trap = KING_ROOK_TRAP.value[WHITE][board_king(board, WHITE)];
+    if (white_trap != TRAP_NONE) {
+        if (white_trap == TRAP_QUEEN_SIDE) {
+            if (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR)) open_only -= 50;
+        } else {
+            if (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR)) open_only -= 50;
+        }
     }
-    Square black_king = board_king(board, BLACK);
-    if (black_king == sq("c8") || black_king == sq("b8")) {
-        if (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR)) open_only += 50;
-    } else if (black_king == sq("f8") || black_king == sq("g8")) {
-        if (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR)) open_only += 50;
+    int black_trap = KING_ROOK_TRAP.value[BLACK][board_king(board, BLACK)];
+    if (black_trap != TRAP_NONE) {
+        if (black_trap == TRAP_QUEEN_SIDE) {
+            if (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR)) open_only += 50;
+        } else {
+            if (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR)) open_only += 50;
+        }
     }
 
     return {both, open_only};

@@ -225,6 +225,16 @@ TEST(Recog, Patterns) {
         {"4k3/8/8/8/8/3N4/3P4/2B2K1R w - - 0 1", -100, 0},
         // Black's mirror images.
         {"2b2k1r/3p4/3n4/8/8/8/8/4K3 w - - 0 1", 100, 0},
+        // The king shutting in a rook on either wing, by every king square and rook square.
+        {"4k3/8/8/8/8/8/R7/1K6 w - - 0 1", -50, 0},
+        {"4k3/8/8/8/8/8/8/R1K5 w - - 0 1", -50, 0},
+        {"4k1r1/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0},
+        {"5kr1/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
+        {"1r4k1/7r/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
+        {"1k6/r7/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
+        // A king in the other side's corner shuts nothing in.
+        {"4K3/8/8/8/8/8/8/rk6 w - - 0 1", 0, 0},
+        {"R2K3k/8/8/8/8/8/8/8 w - - 0 1", 0, 0},
         // Each line once: both alternatives present still count 100.
         {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
     };
