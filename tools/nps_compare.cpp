@@ -2,7 +2,7 @@
 // searches the same middlegame positions for a fixed time, and the tool
 // reports total nodes / total time per engine.
 //
-//   nps_compare [-t MOVETIME_MS] "ENGINE [ARGS...]" ["ENGINE [ARGS...]" ...]
+//   nps_compare [-t MOVETIME_MS] [-r ROUNDS] "ENGINE [ARGS...]" ["ENGINE [ARGS...]" ...]
 //
 // for example
 //   nps_compare build/vorn "/usr/games/gnuchess --uci" /usr/games/glaurung
@@ -13,7 +13,13 @@
 // position. The node count of a search is the last "nodes" figure the engine
 // reported before its "bestmove"; the time is the wall-clock time from "go"
 // to "bestmove".
+//
+// With -r the whole comparison is repeated, the engines taking turns in every
+// round, and a last block gives each engine's median over the rounds: on a
+// machine whose speed drifts, turns and medians keep the drift from favouring
+// whichever engine happened to run during a fast spell.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,78 +56,107 @@ static long long nodes_of(const std::string& line) {
     return -1;
 }
 
+// One engine searches every position; returns its nodes per second, or a
+// negative value when it failed.
+static double measure(const std::string& command, int movetime) {
+    const int answer_ms = movetime * 3 + 10000;
+    std::vector<std::string> words = split_words(command);
+    std::string program = words[0];
+    words.erase(words.begin());
+    engine_binary = program.c_str();
+
+    EngineProcess engine;
+    bool found = false;
+    if (!engine_start(&engine, words) || !engine_send(&engine, "uci")) {
+        fprintf(stderr, "%s: cannot start\n", command.c_str());
+        return -1;
+    }
+    engine_read_until(&engine, "uciok", 10000, &found);
+    engine_send(&engine, "setoption name Threads value 1");
+    engine_send(&engine, "setoption name OwnBook value false");
+    engine_send(&engine, "ucinewgame");
+    engine_send(&engine, "isready");
+    engine_read_until(&engine, "readyok", 10000, &found);
+    if (!found) {
+        fprintf(stderr, "%s: no uciok/readyok\n", command.c_str());
+        engine_stop(&engine);
+        return -1;
+    }
+
+    long long total_nodes = 0;
+    double total_seconds = 0;
+    bool failed = false;
+    for (const char* fen : positions) {
+        engine_send(&engine, std::string("position fen ") + fen);
+        engine_send(&engine, "isready");
+        engine_read_until(&engine, "readyok", 10000, &found);
+        auto start = std::chrono::steady_clock::now();
+        engine_send(&engine, "go movetime " + std::to_string(movetime));
+        std::vector<std::string> lines = engine_read_until(&engine, "bestmove", answer_ms, &found);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        long long nodes = -1;
+        for (const std::string& line : lines) {
+            long long n = nodes_of(line);
+            if (n >= 0) nodes = n;
+        }
+        if (!found || nodes < 0) {
+            fprintf(stderr, "%s: no bestmove or node count for %s\n", command.c_str(), fen);
+            failed = true;
+            break;
+        }
+        total_nodes += nodes;
+        total_seconds += seconds;
+    }
+    engine_send(&engine, "quit");
+    engine_wait(&engine, 5000);
+    engine_stop(&engine);
+    if (failed || total_seconds <= 0) return -1;
+    double nps = total_nodes / total_seconds;
+    printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", command.c_str(), total_nodes, total_seconds, nps);
+    fflush(stdout);
+    return nps;
+}
+
 int main(int argc, char** argv) {
     int movetime = 2000;
+    int rounds = 1;
     std::vector<std::string> engines;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
             movetime = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+            rounds = atoi(argv[++i]);
         } else {
             engines.push_back(argv[i]);
         }
     }
-    if (engines.empty() || movetime <= 0) {
-        fprintf(stderr, "usage: nps_compare [-t MOVETIME_MS] \"ENGINE [ARGS...]\" ...\n");
+    if (engines.empty() || movetime <= 0 || rounds <= 0) {
+        fprintf(stderr, "usage: nps_compare [-t MOVETIME_MS] [-r ROUNDS] \"ENGINE [ARGS...]\" ...\n");
         return 2;
     }
 
-    const int answer_ms = movetime * 3 + 10000;
     int failures = 0;
-    for (const std::string& command : engines) {
-        std::vector<std::string> words = split_words(command);
-        std::string program = words[0];
-        words.erase(words.begin());
-        engine_binary = program.c_str();
-
-        EngineProcess engine;
-        bool found = false;
-        if (!engine_start(&engine, words) || !engine_send(&engine, "uci")) {
-            fprintf(stderr, "%s: cannot start\n", command.c_str());
-            failures++;
-            continue;
-        }
-        engine_read_until(&engine, "uciok", 10000, &found);
-        engine_send(&engine, "setoption name Threads value 1");
-        engine_send(&engine, "setoption name OwnBook value false");
-        engine_send(&engine, "ucinewgame");
-        engine_send(&engine, "isready");
-        engine_read_until(&engine, "readyok", 10000, &found);
-        if (!found) {
-            fprintf(stderr, "%s: no uciok/readyok\n", command.c_str());
-            engine_stop(&engine);
-            failures++;
-            continue;
-        }
-
-        long long total_nodes = 0;
-        double total_seconds = 0;
-        for (const char* fen : positions) {
-            engine_send(&engine, std::string("position fen ") + fen);
-            engine_send(&engine, "isready");
-            engine_read_until(&engine, "readyok", 10000, &found);
-            auto start = std::chrono::steady_clock::now();
-            engine_send(&engine, "go movetime " + std::to_string(movetime));
-            std::vector<std::string> lines = engine_read_until(&engine, "bestmove", answer_ms, &found);
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            long long nodes = -1;
-            for (const std::string& line : lines) {
-                long long n = nodes_of(line);
-                if (n >= 0) nodes = n;
-            }
-            if (!found || nodes < 0) {
-                fprintf(stderr, "%s: no bestmove or node count for %s\n", command.c_str(), fen);
+    std::vector<std::vector<double>> speeds(engines.size());
+    for (int round = 1; round <= rounds; round++) {
+        if (rounds > 1) printf("round %d\n", round);
+        for (size_t e = 0; e < engines.size(); e++) {
+            double nps = measure(engines[e], movetime);
+            if (nps < 0) {
                 failures++;
-                break;
+                continue;
             }
-            total_nodes += nodes;
-            total_seconds += seconds;
+            speeds[e].push_back(nps);
         }
-        engine_send(&engine, "quit");
-        engine_wait(&engine, 5000);
-        engine_stop(&engine);
-        if (total_seconds > 0) {
-            printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", command.c_str(), total_nodes, total_seconds,
-                   total_nodes / total_seconds);
+    }
+    if (rounds > 1) {
+        printf("median over %d rounds\n", rounds);
+        for (size_t e = 0; e < engines.size(); e++) {
+            std::vector<double>& v = speeds[e];
+            if (v.empty()) continue;
+            std::sort(v.begin(), v.end());
+            size_t n = v.size();
+            double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+            printf("%-40s %10.0f nps\n", engines[e].c_str(), median);
         }
     }
     return failures == 0 ? 0 : 1;
