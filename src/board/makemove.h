@@ -95,6 +95,18 @@ inline void toggle_pawn_row(Board* board, int colour, Square sq) {
     board->pawn_rows[colour][square_file(sq)] ^= row_bit[square_row(sq) ^ row_flip[colour]];
 }
 
+// Takes the entry at slot out of a list of size entries: the entries behind it
+// move down one place (their slots follow) and the terminator moves up.
+inline void list_close_gap(Board* board, int* list, int* size, int slot) {
+    int last = --*size;
+    for (int i = slot; i < last; i++) {
+        Square moved = list[i + 1];
+        list[i] = moved;
+        board->list_slot[moved] = i;
+    }
+    list[last] = NO_SQUARE;
+}
+
 template <bool UPDATE>
 inline void remove_man(Board* board, Piece piece, Square sq) {
     int index = piece_index[piece];
@@ -105,13 +117,7 @@ inline void remove_man(Board* board, Piece piece, Square sq) {
     board->squares[sq] = EMPTY;
     int slot = board->list_slot[sq];
     board->list_slot[sq] = -1;
-    int last = --*size;
-    for (int i = slot; i < last; i++) {
-        Square moved = list[i + 1];
-        list[i] = moved;
-        board->list_slot[moved] = i;
-    }
-    list[last] = NO_SQUARE;
+    list_close_gap(board, list, size, slot);
     if (piece_is_pawn(piece)) toggle_pawn_row(board, colour, sq);
     board->total_count--;
     int count = --board->count_by_index[index];
@@ -285,13 +291,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
         undo->capture_square = to;
         undo->capture_piece = captured;
         undo->capture_slot = capture_slot;
-        int last = --*size;
-        for (int i = capture_slot; i < last; i++) {
-            Square moved = list[i + 1];
-            list[i] = moved;
-            board->list_slot[moved] = i;
-        }
-        list[last] = NO_SQUARE;
+        list_close_gap(board, list, size, capture_slot);
         board->total_count--;
         int count = --board->count_by_index[captured_index];
 

@@ -12,6 +12,7 @@
 #include "eval/passer.h"
 #include "search/full.h"
 #include "search/picker.h"
+#include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
 
@@ -62,13 +63,7 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
 
 int verification_search(int height, Board* board, int alpha, int beta, int depth, Move* line, int trans_move,
                         Move* best_move) {
-    search_info.node_count++;
-    line[0] = NO_MOVE;
-    if (height > search_info.seldepth) search_info.seldepth = height;
-    if (--search_info.check_countdown <= 0) {
-        search_info.check_countdown += search_info.check_interval;
-        search_check();
-    }
+    search_node_enter(height, line);
 
     AttackSet attacks;
     board_find_checkers(board, &attacks);
