@@ -59,12 +59,12 @@ void tt_allocate() {
     trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = slots - 1;
     trans_table.entries =
-        static_cast<TransEntry*>(my_malloc(static_cast<size_t>(trans_table.entry_count) * sizeof(TransEntry)));
+        static_cast<TransEntry*>(my_malloc_table(static_cast<size_t>(trans_table.entry_count) * sizeof(TransEntry)));
     tt_clear();
 }
 
 void tt_release() {
-    free(trans_table.entries);
+    my_free_table(trans_table.entries);
     trans_table.entries = nullptr;
     trans_table.entry_count = 0;
     trans_table.index_mask = 0;

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <malloc.h>
 #include <windows.h>
 #else
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +43,34 @@ void* my_malloc(size_t size) {
     if (address == nullptr) my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     return address;
 }
+
+#ifdef _WIN32
+
+void* my_malloc_table(size_t size) {
+    void* address = _aligned_malloc(size, 64);
+    if (address == nullptr) my_fatal("my_malloc_table(): _aligned_malloc(): %s\n", strerror(errno));
+    return address;
+}
+
+void my_free_table(void* address) { _aligned_free(address); }
+
+#else
+
+void* my_malloc_table(size_t size) {
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    void* address = nullptr;
+    int error = posix_memalign(&address, LARGE_PAGE, size);
+    if (error != 0) my_fatal("my_malloc_table(): posix_memalign(): %s\n", strerror(error));
+#ifdef MADV_HUGEPAGE
+    // Only advice: without large pages the table works the same, a little slower.
+    madvise(address, size, MADV_HUGEPAGE);
+#endif
+    return address;
+}
+
+void my_free_table(void* address) { free(address); }
+
+#endif
 
 char* my_strdup(const char* string) {
     size_t size = strlen(string) + 1;

@@ -18,6 +18,11 @@ void send(const char* format, ...) VORN_PRINTF(1, 2);
 // Writes the message to standard error and exits with status 1.
 [[noreturn]] void my_fatal(const char* format, ...) VORN_PRINTF(1, 2);
 void* my_malloc(size_t size);
+// For a large table read at random places: aligned to a large page and, where
+// the system offers them, backed by large pages, so that a look-up rarely
+// misses the processor's address-translation cache. Released by my_free_table.
+void* my_malloc_table(size_t size);
+void my_free_table(void* address);
 char* my_strdup(const char* string);
 
 bool string_equal(const char* s1, const char* s2);
