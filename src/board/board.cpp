@@ -23,6 +23,8 @@ void board_reset(Board* board) {
     board->castling = 0;
     board->en_passant = NO_SQUARE;
     board->halfmove_clock = 0;
+    board->occupied[WHITE] = 0;
+    board->occupied[BLACK] = 0;
 }
 
 [[noreturn]] static void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
@@ -97,6 +99,13 @@ void board_init_list(Board* board) {
 
     init_colour_lists(board, WHITE);
     init_colour_lists(board, BLACK);
+
+    for (int colour = WHITE; colour <= BLACK; colour++) {
+        uint64_t occupied = 0;
+        for (const int* list : {board->piece_list[colour], board->pawn_list[colour]})
+            for (; *list != NO_SQUARE; list++) occupied |= square_bit(*list);
+        board->occupied[colour] = occupied;
+    }
 
     board->recapture_square = NO_SQUARE;
 

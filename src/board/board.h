@@ -39,11 +39,15 @@ struct Board {
     uint64_t position_key;
     uint64_t pawn_key;
     uint64_t material_key;
+    // The squares of each side's men as 64-square sets (bit i for square
+    // index i), kept beside the squares so that a slider finds the first man
+    // on a ray with one mask and one bit scan instead of a walk.
+    uint64_t occupied[2];
     uint64_t key_history[HISTORY_SIZE];
 };
 
-// 665 ints, 4 bytes of alignment before the keys, 3 + 4096 keys.
-static_assert(sizeof(Board) == 665 * 4 + 4 + (3 + HISTORY_SIZE) * 8, "Board layout");
+// 665 ints, 4 bytes of alignment before the keys, 3 keys, 2 sets, 4096 keys.
+static_assert(sizeof(Board) == 665 * 4 + 4 + (3 + 2 + HISTORY_SIZE) * 8, "Board layout");
 
 extern Board position_board;
 

@@ -115,6 +115,7 @@ inline void remove_man(Board* board, Piece piece, Square sq) {
     int* size = man_list_size(board, piece, colour);
 
     board->squares[sq] = EMPTY;
+    board->occupied[colour] ^= square_bit(sq);
     int slot = board->list_slot[sq];
     board->list_slot[sq] = -1;
     list_close_gap(board, list, size, slot);
@@ -141,6 +142,7 @@ inline void add_man(Board* board, Piece piece, Square sq, int slot) {
     int* size = man_list_size(board, piece, colour);
 
     board->squares[sq] = piece;
+    board->occupied[colour] ^= square_bit(sq);
     int last = (*size)++;
     for (int i = last; i > slot; i--) {
         Square moved = list[i - 1];
@@ -173,6 +175,7 @@ inline void relocate_man(Board* board, Square from, Square to, Piece piece) {
 
     board->squares[from] = EMPTY;
     board->squares[to] = piece;
+    board->occupied[colour] ^= square_bit(from) ^ square_bit(to);
     int slot = board->list_slot[from];
     board->list_slot[from] = -1;
     board->list_slot[to] = slot;
@@ -254,6 +257,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
     squares[to] = piece;
     board->list_slot[from] = -1;
     board->list_slot[to] = slot;
+    board->occupied[mover] ^= (uint64_t(1) << from_index) ^ (uint64_t(1) << to_index);
     const int16_t(*pst)[2] = pst_table[index];
     int opening = board->pst_opening + pst[to_index][0] - pst[from_index][0];
     int endgame = board->pst_endgame + pst[to_index][1] - pst[from_index][1];
@@ -292,6 +296,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
         undo->capture_piece = captured;
         undo->capture_slot = capture_slot;
         list_close_gap(board, list, size, capture_slot);
+        board->occupied[opp] ^= uint64_t(1) << to_index;
         board->total_count--;
         int count = --board->count_by_index[captured_index];
 
@@ -345,6 +350,7 @@ inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     int* squares = board->squares;
     Piece piece = squares[to];
     int mover = undo->side_to_move;
+    board->occupied[mover] ^= (uint64_t(1) << ((bits >> 6) & 63)) ^ (uint64_t(1) << (bits & 63));
 
     int slot = board->list_slot[to];
     squares[from] = piece;

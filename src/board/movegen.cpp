@@ -31,6 +31,7 @@ struct MoveWriter {
     Move* out;
     int origin;
     inline void add(Square to) { *out++ = static_cast<Move>(origin | square_index[to]); }
+    inline void add_index(int to_index) { *out++ = static_cast<Move>(origin | to_index); }
 };
 
 // The position of a step in king_steps.
@@ -119,6 +120,49 @@ inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square
 template <int... STEPS>
 inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits) {
     (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits), ...);
+}
+
+// The capture along one ray of a slider on from_index: the first man on the
+// ray, found from the occupied squares with one mask and one bit scan (the
+// lowest bit on a ray of rising index, the highest on a falling one), taken
+// when it is the enemy's. No walk, so no branch on each square passed.
+template <int STEP>
+inline void movegen_ray_capture(MoveWriter* writer, int from_index, uint64_t occupied, uint64_t enemy) {
+    uint64_t men = ray_masks.mask[ray_number(STEP)][from_index] & occupied;
+    uint64_t first = STEP > 0 ? men & (0 - men) : (uint64_t(1) << (63 ^ __builtin_clzll(men | 1))) & men;
+    if (first & enemy) writer->add_index(__builtin_ctzll(first));
+}
+
+template <int... STEPS>
+inline void movegen_ray_captures(MoveWriter* writer, int from_index, uint64_t occupied, uint64_t enemy) {
+    (movegen_ray_capture<STEPS>(writer, from_index, occupied, enemy), ...);
+}
+
+// The captures of the piece on from, in the order of movegen_piece_moves_to:
+// the jumps read the squares, the rays the occupied sets.
+[[gnu::always_inline]] inline void movegen_piece_captures(const int* squares, MoveWriter* writer, Square from,
+                                                          int opp_bit, uint64_t occupied, uint64_t enemy) {
+    int from_index = square_index[from];
+    writer->origin = from_index << 6;
+    switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
+    case FLAG_KNIGHT:
+        movegen_jumps<false, true, -33, -31, -18, -14, 14, 18, 31, 33>(squares, writer, from, opp_bit);
+        break;
+    case FLAG_DIAGONAL:
+        movegen_ray_captures<-17, -15, 15, 17>(writer, from_index, occupied, enemy);
+        break;
+    case FLAG_STRAIGHT:
+        movegen_ray_captures<-16, -1, 1, 16>(writer, from_index, occupied, enemy);
+        break;
+    case FLAG_DIAGONAL | FLAG_STRAIGHT:
+        movegen_ray_captures<-17, -16, -15, -1, 1, 15, 16, 17>(writer, from_index, occupied, enemy);
+        break;
+    case FLAG_KING:
+        movegen_jumps<false, true, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+        break;
+    default:
+        break;
+    }
 }
 
 // Knights and kings: one step each. Sliders: every square of every ray.
@@ -349,8 +393,10 @@ void movegen_captures_side(const Board* board, MoveList* list) {
         writer.origin = movegen_origin(king);
         movegen_jumps<false, true, -17, -16, -15, -1, 1, 15, 16, 17>(squares, &writer, king, opp_bit);
     }
+    const uint64_t enemy = board->occupied[ME ^ 1];
+    const uint64_t occupied = board->occupied[ME] | enemy;
     for (const int* p = pieces + 1; *p != NO_SQUARE; p++)
-        movegen_piece_moves_to<false, true>(squares, &writer, *p, opp_bit);
+        movegen_piece_captures(squares, &writer, *p, opp_bit, occupied, enemy);
     list->size = static_cast<int>(writer.out - list->move);
 
     // A pawn on the seventh rank is rare: the rows of the pawns tell at once

@@ -31,6 +31,8 @@ inline constexpr SquareTables square_tables = square_tables_build();
 inline constexpr const int (&square_from_index)[64] = square_tables.from_index;  // 64-square index -> Square
 inline constexpr const int (&square_index)[256] = square_tables.index;  // Square -> 64-square index, -1 off the board
 inline constexpr const int (&square_on_end_row)[256] = square_tables.end_row;  // 1 on ranks 1 and 8
+// The square's bit in a 64-square set.
+inline uint64_t square_bit(Square sq) { return uint64_t(1) << square_index[sq]; }
 inline constexpr int row_flip[2] = {0, 15};
 inline constexpr int promotion_row[2] = {0xB0, 0x40};
 inline constexpr int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
@@ -75,6 +77,28 @@ inline constexpr int bishop_steps[5] = {-17, -15, 15, 17, 0};
 inline constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
 inline constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 inline constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+
+// For each king step (in king_steps order) and 64-square index, the set of
+// the squares the ray from that square along the step passes over, up to
+// the edge of the board.
+struct RayMasks {
+    uint64_t mask[8][64];
+};
+
+constexpr RayMasks ray_masks_build() {
+    RayMasks t{};
+    for (int ray = 0; ray < 8; ray++) {
+        for (int index = 0; index < 64; index++) {
+            for (int sq = square_tables.from_index[index] + king_steps[ray]; square_tables.index[sq] >= 0;
+                 sq += king_steps[ray])
+                t.mask[ray][index] |= uint64_t(1) << square_tables.index[sq];
+        }
+    }
+    return t;
+}
+
+inline constexpr RayMasks ray_masks = ray_masks_build();
+
 extern const int* piece_steps[256];  // step list per code, nullptr for pawns and non-pieces
 
 inline constexpr const int (&piece_value)[256] = piece_tables.value;  // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other

@@ -85,6 +85,7 @@ inline std::string board_fault(const Board& b) {
     int counts[12] = {};
     int total = 0, opening = 0, endgame = 0;
     int pawn_rows[2][16] = {};
+    uint64_t occupied[2] = {};
     for (int index = 0; index < 64; index++) {
         Square s = square_from_index[index];
         Piece p = b.squares[s];
@@ -95,6 +96,7 @@ inline std::string board_fault(const Board& b) {
         int pi = piece_index[p];
         if (pi < 0) return "bad code on " + square_text(s);
         int colour = pi & 1;
+        occupied[colour] |= uint64_t(1) << index;
         uint64_t key = RandomKeys[64 * (pi ^ 1) + index];
         position_key ^= key;
         if (piece_is_pawn(p)) {
@@ -135,6 +137,7 @@ inline std::string board_fault(const Board& b) {
         }
         for (int column = 0; column < 16; column++)
             if (b.pawn_rows[colour][column] != pawn_rows[colour][column]) return "pawn_rows disagree";
+        if (b.occupied[colour] != occupied[colour]) return "occupied sets disagree with squares";
     }
     for (int i = 0; i < 12; i++)
         if (b.count_by_index[i] != counts[i]) return "count_by_index disagrees";
