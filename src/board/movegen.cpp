@@ -138,15 +138,21 @@ inline void movegen_ray_captures(MoveWriter* writer, int from_index, uint64_t oc
     (movegen_ray_capture<STEPS>(writer, from_index, occupied, enemy), ...);
 }
 
-// The captures of the piece on from, in the order of movegen_piece_moves_to:
-// the jumps read the squares, the rays the occupied sets.
+// The captures among a knight's or king's targets. The steps of both lists
+// rise, and so do the indices they reach, so lowest bit first is list order.
+inline void movegen_jump_captures(MoveWriter* writer, uint64_t targets) {
+    for (; targets != 0; targets &= targets - 1) writer->add_index(__builtin_ctzll(targets));
+}
+
+// The captures of the piece on from, in the order of movegen_piece_moves_to,
+// found from the occupied sets.
 [[gnu::always_inline]] inline void movegen_piece_captures(const int* squares, MoveWriter* writer, Square from,
-                                                          int opp_bit, uint64_t occupied, uint64_t enemy) {
+                                                          uint64_t occupied, uint64_t enemy) {
     int from_index = square_index[from];
     writer->origin = from_index << 6;
     switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
     case FLAG_KNIGHT:
-        movegen_jumps<false, true, -33, -31, -18, -14, 14, 18, 31, 33>(squares, writer, from, opp_bit);
+        movegen_jump_captures(writer, jump_masks.knight[from_index] & enemy);
         break;
     case FLAG_DIAGONAL:
         movegen_ray_captures<-17, -15, 15, 17>(writer, from_index, occupied, enemy);
@@ -158,7 +164,7 @@ inline void movegen_ray_captures(MoveWriter* writer, int from_index, uint64_t oc
         movegen_ray_captures<-17, -16, -15, -1, 1, 15, 16, 17>(writer, from_index, occupied, enemy);
         break;
     case FLAG_KING:
-        movegen_jumps<false, true, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+        movegen_jump_captures(writer, jump_masks.king[from_index] & enemy);
         break;
     default:
         break;
@@ -376,27 +382,24 @@ void movegen_pawn_captures(const Board* board, MoveList* list) {
     }
 }
 
-// With the side known at compile time, every test for an enemy man is a test
-// of one constant bit.
+// With the side known at compile time, the sets and lists are read at
+// constant offsets.
 template <int ME>
 void movegen_captures_side(const Board* board, MoveList* list) {
-    constexpr int opp_bit = colour_bit(ME ^ 1);
     const int* squares = board->squares;
     const int* pieces = board->piece_list[ME];
     MoveWriter writer{list->move + list->size, 0};
 
-    // The king heads the list. It seldom stands beside an enemy man, which
-    // one test on the union of its neighbours tells.
-    Square king = pieces[0];
-    const int* at = squares + king;
-    if ((at[-17] | at[-16] | at[-15] | at[-1] | at[1] | at[15] | at[16] | at[17]) & opp_bit) {
-        writer.origin = movegen_origin(king);
-        movegen_jumps<false, true, -17, -16, -15, -1, 1, 15, 16, 17>(squares, &writer, king, opp_bit);
-    }
+    // The king heads the list. It seldom stands beside an enemy man.
     const uint64_t enemy = board->occupied[ME ^ 1];
     const uint64_t occupied = board->occupied[ME] | enemy;
+    int king_index = square_index[pieces[0]];
+    if (uint64_t targets = jump_masks.king[king_index] & enemy) {
+        writer.origin = king_index << 6;
+        movegen_jump_captures(&writer, targets);
+    }
     for (const int* p = pieces + 1; *p != NO_SQUARE; p++)
-        movegen_piece_captures(squares, &writer, *p, opp_bit, occupied, enemy);
+        movegen_piece_captures(squares, &writer, *p, occupied, enemy);
     list->size = static_cast<int>(writer.out - list->move);
 
     // A pawn on the seventh rank is rare: the rows of the pawns tell at once

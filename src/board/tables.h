@@ -99,6 +99,28 @@ constexpr RayMasks ray_masks_build() {
 
 inline constexpr RayMasks ray_masks = ray_masks_build();
 
+// For each 64-square index, the squares a knight and a king reach from it.
+struct JumpMasks {
+    uint64_t knight[64];
+    uint64_t king[64];
+};
+
+constexpr JumpMasks jump_masks_build() {
+    JumpMasks t{};
+    for (int index = 0; index < 64; index++) {
+        int from = square_tables.from_index[index];
+        for (int i = 0; i < 8; i++) {
+            int knight = square_tables.index[from + knight_steps[i]];
+            int king = square_tables.index[from + king_steps[i]];
+            if (knight >= 0) t.knight[index] |= uint64_t(1) << knight;
+            if (king >= 0) t.king[index] |= uint64_t(1) << king;
+        }
+    }
+    return t;
+}
+
+inline constexpr JumpMasks jump_masks = jump_masks_build();
+
 extern const int* piece_steps[256];  // step list per code, nullptr for pawns and non-pieces
 
 inline constexpr const int (&piece_value)[256] = piece_tables.value;  // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
