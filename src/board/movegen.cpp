@@ -101,25 +101,54 @@ constexpr CheckDistances check_distances_build() {
 
 constexpr CheckDistances check_distances = check_distances_build();
 
-// The direct checks of a slider along one ray: of the empty squares the
-// walk finds, only those on a line to the king are tested further.
+// The number of squares of a ray, by king step (in king_steps order) and
+// 64-square index.
+struct RayLengths {
+    int8_t length[8][64];
+};
+
+constexpr RayLengths ray_lengths_build() {
+    RayLengths t{};
+    for (int ray = 0; ray < 8; ray++)
+        for (int index = 0; index < 64; index++)
+            for (uint64_t m = ray_masks.mask[ray][index]; m != 0; m &= m - 1) t.length[ray][index]++;
+    return t;
+}
+
+constexpr RayLengths ray_lengths = ray_lengths_build();
+
+// The step of a ray in 64-square indices.
+constexpr int index_step(int step) { return step == 1 || step == -1 ? 1 : step == 16 || step == -16 ? 8 : step == 15 || step == -15 ? 7 : 9; }
+
+// The number of empty squares a slider on from_index passes along the ray
+// before the first man or the edge.
 template <int STEP>
-inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits) {
+inline int ray_empty_count(int from_index, uint64_t occupied) {
+    constexpr int ray = ray_number(STEP);
+    uint64_t men = ray_masks.mask[ray][from_index] & occupied;
+    int first = STEP > 0 ? __builtin_ctzll(men | (uint64_t(1) << 63)) : 63 ^ __builtin_clzll(men | 1);
+    int distance = (STEP > 0 ? first - from_index : from_index - first) / index_step(STEP);
+    return men != 0 ? distance - 1 : ray_lengths.length[ray][from_index];
+}
+
+// The direct checks of a slider along one ray: of the empty squares the
+// slider passes, only those on a line to the king are tested further.
+template <int STEP>
+inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits,
+                                  uint64_t occupied) {
     int at_distance = static_cast<int>(bits >> (8 * ray_number(STEP))) & 255;
     if (at_distance == 0) return;
-    const int* squares = board->squares;
-    const int* at = squares + from + STEP;
-    int reached = 1;  // bit of the square at
-    for (; *at == EMPTY; at += STEP) reached <<= 1;
-    for (at_distance &= reached - 1; at_distance != 0; at_distance &= at_distance - 1) {
+    at_distance &= (1 << ray_empty_count<STEP>(square_index[from], occupied)) - 1;
+    for (; at_distance != 0; at_distance &= at_distance - 1) {
         Square to = from + STEP * (__builtin_ctz(at_distance) + 1);
         if (line_is_clear(board, to, king)) writer->add(to);
     }
 }
 
 template <int... STEPS>
-inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits) {
-    (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits), ...);
+inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits,
+                                   uint64_t occupied) {
+    (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits, occupied), ...);
 }
 
 // The capture along one ray of a slider on from_index: the first man on the
@@ -644,6 +673,7 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
 
     // 3. Direct checks by the other pieces, appended through one cursor.
     MoveWriter writer{list->move + list->size, 0};
+    const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
     for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
         Square from = *p;
         bool candidate = false;
@@ -657,13 +687,13 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
             if (bits == 0) continue;
             switch (piece & (FLAG_DIAGONAL | FLAG_STRAIGHT)) {
             case FLAG_DIAGONAL:
-                movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits);
+                movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits, occupied);
                 break;
             case FLAG_STRAIGHT:
-                movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits);
+                movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits, occupied);
                 break;
             default:
-                movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits);
+                movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits, occupied);
                 break;
             }
         } else {
