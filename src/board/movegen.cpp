@@ -4,6 +4,7 @@
 
 #include "board/movegen.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "board/legal.h"
@@ -127,8 +128,9 @@ inline int ray_empty_count(int from_index, uint64_t occupied) {
     constexpr int ray = ray_number(STEP);
     uint64_t men = ray_masks.mask[ray][from_index] & occupied;
     int first = STEP > 0 ? __builtin_ctzll(men | (uint64_t(1) << 63)) : 63 ^ __builtin_clzll(men | 1);
-    int distance = (STEP > 0 ? first - from_index : from_index - first) / index_step(STEP);
-    return men != 0 ? distance - 1 : ray_lengths.length[ray][from_index];
+    unsigned distance = static_cast<unsigned>(STEP > 0 ? first - from_index : from_index - first) /
+                        static_cast<unsigned>(index_step(STEP));
+    return men != 0 ? static_cast<int>(distance) - 1 : ray_lengths.length[ray][from_index];
 }
 
 // The direct checks of a slider along one ray: of the empty squares the
@@ -235,6 +237,86 @@ template <bool QUIETS, bool CAPTURES>
 inline void movegen_piece_moves(const Board* board, MoveList* list, Square from, int opp_bit) {
     MoveWriter writer{list->move + list->size, 0};
     movegen_piece_moves_to<QUIETS, CAPTURES>(board->squares, &writer, from, opp_bit);
+    list->size = static_cast<int>(writer.out - list->move);
+}
+
+// For each king step, 64-square index and k = 0..7, the index of the square
+// k + 1 steps out along the ray (0 beyond the edge, never served as a move).
+struct RayTargets {
+    uint16_t to[8][64][8];
+};
+
+constexpr RayTargets ray_targets_build() {
+    RayTargets t{};
+    for (int ray = 0; ray < 8; ray++) {
+        for (int index = 0; index < 64; index++) {
+            int k = 0;
+            for (int sq = square_tables.from_index[index] + king_steps[ray]; square_tables.index[sq] >= 0;
+                 sq += king_steps[ray])
+                t.to[ray][index][k++] = static_cast<uint16_t>(square_tables.index[sq]);
+        }
+    }
+    return t;
+}
+
+constexpr RayTargets ray_targets = ray_targets_build();
+
+// The quiet moves of a slider along one ray, nearest square first: all eight
+// slots of the ray are written at once (the list has room to spare) and the
+// cursor advances past the empty ones, so no branch depends on the ray's length.
+template <int STEP>
+inline void movegen_ray_quiets(MoveWriter* writer, int from_index, uint64_t occupied) {
+    const uint16_t* targets = ray_targets.to[ray_number(STEP)][from_index];
+    // Four moves per 64-bit word: the targets with the origin in every lane.
+    const uint64_t origins = static_cast<uint64_t>(writer->origin) * 0x0001000100010001;
+    uint64_t words[2];
+    std::memcpy(words, targets, sizeof words);
+    words[0] |= origins;
+    words[1] |= origins;
+    std::memcpy(writer->out, words, sizeof words);
+    writer->out += ray_empty_count<STEP>(from_index, occupied);
+}
+
+template <int... STEPS>
+inline void movegen_ray_quiets_all(MoveWriter* writer, int from_index, uint64_t occupied) {
+    (movegen_ray_quiets<STEPS>(writer, from_index, occupied), ...);
+}
+
+// The empty squares among a knight's or king's targets, in list order.
+inline void movegen_jump_quiets(MoveWriter* writer, uint64_t targets) {
+    for (; targets != 0; targets &= targets - 1) writer->add_index(__builtin_ctzll(targets));
+}
+
+// The quiet moves of the piece on from, in the order of movegen_piece_moves_to.
+inline void movegen_piece_quiets(const int* squares, MoveWriter* writer, Square from, uint64_t occupied) {
+    int from_index = square_index[from];
+    writer->origin = from_index << 6;
+    switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
+    case FLAG_KNIGHT:
+        movegen_jump_quiets(writer, jump_masks.knight[from_index] & ~occupied);
+        break;
+    case FLAG_DIAGONAL:
+        movegen_ray_quiets_all<-17, -15, 15, 17>(writer, from_index, occupied);
+        break;
+    case FLAG_STRAIGHT:
+        movegen_ray_quiets_all<-16, -1, 1, 16>(writer, from_index, occupied);
+        break;
+    case FLAG_DIAGONAL | FLAG_STRAIGHT:
+        movegen_ray_quiets_all<-17, -16, -15, -1, 1, 15, 16, 17>(writer, from_index, occupied);
+        break;
+    case FLAG_KING:
+        movegen_jump_quiets(writer, jump_masks.king[from_index] & ~occupied);
+        break;
+    default:
+        break;
+    }
+}
+
+// The quiet moves of every piece of the list (ending in NO_SQUARE), in list order.
+inline void movegen_list_quiets(const Board* board, MoveList* list, const int* pieces) {
+    MoveWriter writer{list->move + list->size, 0};
+    const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
+    for (const int* p = pieces; *p != NO_SQUARE; p++) movegen_piece_quiets(board->squares, &writer, *p, occupied);
     list->size = static_cast<int>(writer.out - list->move);
 }
 
@@ -484,7 +566,7 @@ void movegen_captures(const Board* board, MoveList* list) {
 void movegen_quiet(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     const int* squares = board->squares;
-    movegen_list_moves<true, false>(board, list, board->piece_list[me], 0);
+    movegen_list_quiets(board, list, board->piece_list[me]);
 
     int s = pawn_step[me];
     for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
