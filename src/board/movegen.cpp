@@ -175,33 +175,6 @@ inline void movegen_jump_captures(MoveWriter* writer, uint64_t targets) {
     for (; targets != 0; targets &= targets - 1) writer->add_index(__builtin_ctzll(targets));
 }
 
-// The captures of the piece on from, in the order of movegen_piece_moves_to,
-// found from the occupied sets.
-[[gnu::always_inline]] inline void movegen_piece_captures(const int* squares, MoveWriter* writer, Square from,
-                                                          uint64_t occupied, uint64_t enemy) {
-    int from_index = square_index[from];
-    writer->origin = from_index << 6;
-    switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
-    case FLAG_KNIGHT:
-        movegen_jump_captures(writer, jump_masks.knight[from_index] & enemy);
-        break;
-    case FLAG_DIAGONAL:
-        movegen_ray_captures<-17, -15, 15, 17>(writer, from_index, occupied, enemy);
-        break;
-    case FLAG_STRAIGHT:
-        movegen_ray_captures<-16, -1, 1, 16>(writer, from_index, occupied, enemy);
-        break;
-    case FLAG_DIAGONAL | FLAG_STRAIGHT:
-        movegen_ray_captures<-17, -16, -15, -1, 1, 15, 16, 17>(writer, from_index, occupied, enemy);
-        break;
-    case FLAG_KING:
-        movegen_jump_captures(writer, jump_masks.king[from_index] & enemy);
-        break;
-    default:
-        break;
-    }
-}
-
 // Knights and kings: one step each. Sliders: every square of every ray.
 // Captures are added when the target holds a man of opp_bit's colour. The
 // steps are those of the step lists in tables.cpp, in the same order, spelt
@@ -287,36 +260,38 @@ inline void movegen_jump_quiets(MoveWriter* writer, uint64_t targets) {
     for (; targets != 0; targets &= targets - 1) writer->add_index(__builtin_ctzll(targets));
 }
 
-// The quiet moves of the piece on from, in the order of movegen_piece_moves_to.
-inline void movegen_piece_quiets(const int* squares, MoveWriter* writer, Square from, uint64_t occupied) {
-    int from_index = square_index[from];
-    writer->origin = from_index << 6;
-    switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
-    case FLAG_KNIGHT:
-        movegen_jump_quiets(writer, jump_masks.knight[from_index] & ~occupied);
-        break;
-    case FLAG_DIAGONAL:
-        movegen_ray_quiets_all<-17, -15, 15, 17>(writer, from_index, occupied);
-        break;
-    case FLAG_STRAIGHT:
-        movegen_ray_quiets_all<-16, -1, 1, 16>(writer, from_index, occupied);
-        break;
-    case FLAG_DIAGONAL | FLAG_STRAIGHT:
-        movegen_ray_quiets_all<-17, -16, -15, -1, 1, 15, 16, 17>(writer, from_index, occupied);
-        break;
-    case FLAG_KING:
-        movegen_jump_quiets(writer, jump_masks.king[from_index] & ~occupied);
-        break;
-    default:
-        break;
-    }
-}
-
-// The quiet moves of every piece of the list (ending in NO_SQUARE), in list order.
-inline void movegen_list_quiets(const Board* board, MoveList* list, const int* pieces) {
+// The quiet moves of the king and pieces of one side, in list order. The
+// list holds the pieces by kind, queens first and knights last, so the counts
+// of the kinds split it without a test of each man's code.
+template <int ME>
+void movegen_list_quiets(const Board* board, MoveList* list) {
     MoveWriter writer{list->move + list->size, 0};
     const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
-    for (const int* p = pieces; *p != NO_SQUARE; p++) movegen_piece_quiets(board->squares, &writer, *p, occupied);
+    const int* p = board->piece_list[ME];
+    const int* counts = board->count_by_index;
+    int king_index = square_index[*p++];
+    writer.origin = king_index << 6;
+    movegen_jump_quiets(&writer, jump_masks.king[king_index] & ~occupied);
+    for (int n = counts[2 * KIND_QUEEN + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_quiets_all<-17, -16, -15, -1, 1, 15, 16, 17>(&writer, from_index, occupied);
+    }
+    for (int n = counts[2 * KIND_ROOK + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_quiets_all<-16, -1, 1, 16>(&writer, from_index, occupied);
+    }
+    for (int n = counts[2 * KIND_BISHOP + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_quiets_all<-17, -15, 15, 17>(&writer, from_index, occupied);
+    }
+    for (int n = counts[2 * KIND_KNIGHT + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_jump_quiets(&writer, jump_masks.knight[from_index] & ~occupied);
+    }
     list->size = static_cast<int>(writer.out - list->move);
 }
 
@@ -497,7 +472,6 @@ void movegen_pawn_captures(const Board* board, MoveList* list) {
 // constant offsets.
 template <int ME>
 void movegen_captures_side(const Board* board, MoveList* list) {
-    const int* squares = board->squares;
     const int* pieces = board->piece_list[ME];
     MoveWriter writer{list->move + list->size, 0};
 
@@ -509,8 +483,30 @@ void movegen_captures_side(const Board* board, MoveList* list) {
         writer.origin = king_index << 6;
         movegen_jump_captures(&writer, targets);
     }
-    for (const int* p = pieces + 1; *p != NO_SQUARE; p++)
-        movegen_piece_captures(squares, &writer, *p, occupied, enemy);
+    // The list holds the pieces by kind, queens first and knights last, so
+    // the counts of the kinds split it without a test of each man's code.
+    const int* p = pieces + 1;
+    const int* counts = board->count_by_index;
+    for (int n = counts[2 * KIND_QUEEN + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_captures<-17, -16, -15, -1, 1, 15, 16, 17>(&writer, from_index, occupied, enemy);
+    }
+    for (int n = counts[2 * KIND_ROOK + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_captures<-16, -1, 1, 16>(&writer, from_index, occupied, enemy);
+    }
+    for (int n = counts[2 * KIND_BISHOP + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_ray_captures<-17, -15, 15, 17>(&writer, from_index, occupied, enemy);
+    }
+    for (int n = counts[2 * KIND_KNIGHT + ME]; n > 0; n--, p++) {
+        int from_index = square_index[*p];
+        writer.origin = from_index << 6;
+        movegen_jump_captures(&writer, jump_masks.knight[from_index] & enemy);
+    }
     list->size = static_cast<int>(writer.out - list->move);
 
     // A pawn on the seventh rank is rare: the rows of the pawns tell at once
@@ -566,7 +562,10 @@ void movegen_captures(const Board* board, MoveList* list) {
 void movegen_quiet(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     const int* squares = board->squares;
-    movegen_list_quiets(board, list, board->piece_list[me]);
+    if (me == WHITE)
+        movegen_list_quiets<WHITE>(board, list);
+    else
+        movegen_list_quiets<BLACK>(board, list);
 
     int s = pawn_step[me];
     for (const int* p = board->pawn_list[me]; *p != NO_SQUARE; p++) {
