@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 
 #include "board/movegen.h"
 
@@ -99,9 +100,20 @@ void search_update_current();
 
 // The line of a search is its first move followed by a child's line, cut to
 // PV_SIZE entries with the terminator.
+// Lines are PV_SIZE arrays, and most are a few moves long: they are copied
+// four moves (one word) at a time until a word holds the terminator, which
+// is then in place. The slots after the terminator may take what followed
+// it in the child's line; nothing reads past a terminator.
 inline void pv_cat(Move* pv, Move move, const Move* line) {
     pv[0] = move;
     int i = 0;
+    for (; i + 4 <= PV_SIZE - 2; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, line + i, sizeof word);
+        std::memcpy(pv + i + 1, &word, sizeof word);
+        // A lane of 0 (NO_MOVE) among the four.
+        if ((word - 0x0001000100010001) & ~word & 0x8000800080008000) return;
+    }
     while (i < PV_SIZE - 2 && line[i] != NO_MOVE) {
         pv[i + 1] = line[i];
         i++;
