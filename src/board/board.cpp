@@ -23,8 +23,8 @@ void board_reset(Board* board) {
     board->castling = 0;
     board->en_passant = NO_SQUARE;
     board->halfmove_clock = 0;
-    board->occupied[WHITE] = 0;
-    board->occupied[BLACK] = 0;
+    board->occupied[WHITE] = board->occupied[BLACK] = 0;
+    board->pawn_set[WHITE] = board->pawn_set[BLACK] = 0;
 }
 
 [[noreturn]] static void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
@@ -101,10 +101,11 @@ void board_init_list(Board* board) {
     init_colour_lists(board, BLACK);
 
     for (int colour = WHITE; colour <= BLACK; colour++) {
-        uint64_t occupied = 0;
-        for (const int* list : {board->piece_list[colour], board->pawn_list[colour]})
-            for (; *list != NO_SQUARE; list++) occupied |= square_bit(*list);
-        board->occupied[colour] = occupied;
+        uint64_t pieces = 0, pawns = 0;
+        for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) pieces |= square_bit(*list);
+        for (const int* list = board->pawn_list[colour]; *list != NO_SQUARE; list++) pawns |= square_bit(*list);
+        board->occupied[colour] = pieces | pawns;
+        board->pawn_set[colour] = pawns;
     }
 
     board->recapture_square = NO_SQUARE;

@@ -43,11 +43,12 @@ struct Board {
     // index i), kept beside the squares so that a slider finds the first man
     // on a ray with one mask and one bit scan instead of a walk.
     uint64_t occupied[2];
+    uint64_t pawn_set[2];  // the pawns among them, kept with the pawn rows
     uint64_t key_history[HISTORY_SIZE];
 };
 
-// 665 ints, 4 bytes of alignment before the keys, 3 keys, 2 sets, 4096 keys.
-static_assert(sizeof(Board) == 665 * 4 + 4 + (3 + 2 + HISTORY_SIZE) * 8, "Board layout");
+// 665 ints, 4 bytes of alignment before the keys, 3 keys, 4 sets, 4096 keys.
+static_assert(sizeof(Board) == 665 * 4 + 4 + (3 + 4 + HISTORY_SIZE) * 8, "Board layout");
 
 extern Board position_board;
 

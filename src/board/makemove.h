@@ -95,6 +95,12 @@ inline void toggle_pawn_row(Board* board, int colour, Square sq) {
     board->pawn_rows[colour][square_file(sq)] ^= row_bit[square_row(sq) ^ row_flip[colour]];
 }
 
+// A pawn arriving on or leaving sq: its row and its set follow.
+inline void toggle_pawn(Board* board, int colour, Square sq) {
+    toggle_pawn_row(board, colour, sq);
+    board->pawn_set[colour] ^= square_bit(sq);
+}
+
 // Takes the entry at slot out of a list of size entries: the entries behind it
 // move down one place (their slots follow) and the terminator moves up.
 inline void list_close_gap(Board* board, int* list, int* size, int slot) {
@@ -119,7 +125,7 @@ inline void remove_man(Board* board, Piece piece, Square sq) {
     int slot = board->list_slot[sq];
     board->list_slot[sq] = -1;
     list_close_gap(board, list, size, slot);
-    if (piece_is_pawn(piece)) toggle_pawn_row(board, colour, sq);
+    if (piece_is_pawn(piece)) toggle_pawn(board, colour, sq);
     board->total_count--;
     int count = --board->count_by_index[index];
 
@@ -152,7 +158,7 @@ inline void add_man(Board* board, Piece piece, Square sq, int slot) {
     list[slot] = sq;
     list[last + 1] = NO_SQUARE;
     board->list_slot[sq] = slot;
-    if (piece_is_pawn(piece)) toggle_pawn_row(board, colour, sq);
+    if (piece_is_pawn(piece)) toggle_pawn(board, colour, sq);
     board->total_count++;
     int count = ++board->count_by_index[index];
 
@@ -181,8 +187,8 @@ inline void relocate_man(Board* board, Square from, Square to, Piece piece) {
     board->list_slot[to] = slot;
     list[slot] = to;
     if (piece_is_pawn(piece)) {
-        toggle_pawn_row(board, colour, from);
-        toggle_pawn_row(board, colour, to);
+        toggle_pawn(board, colour, from);
+        toggle_pawn(board, colour, to);
     }
 
     if (UPDATE) {
@@ -257,7 +263,8 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
     squares[to] = piece;
     board->list_slot[from] = -1;
     board->list_slot[to] = slot;
-    board->occupied[mover] ^= (uint64_t(1) << from_index) ^ (uint64_t(1) << to_index);
+    const uint64_t move_bits = (uint64_t(1) << from_index) ^ (uint64_t(1) << to_index);
+    board->occupied[mover] ^= move_bits;
     const int16_t(*pst)[2] = pst_table[index];
     int opening = board->pst_opening + pst[to_index][0] - pst[from_index][0];
     int endgame = board->pst_endgame + pst[to_index][1] - pst[from_index][1];
@@ -269,6 +276,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
         board->pawn_list[mover][slot] = to;
         toggle_pawn_row(board, mover, from);
         toggle_pawn_row(board, mover, to);
+        board->pawn_set[mover] ^= move_bits;
         board->pawn_key ^= man_key;
         // A double step leaves an en-passant square only when an enemy pawn can take.
         if (to - from == 32 || to - from == -32) {
@@ -307,6 +315,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
         key ^= captured_key;
         if (captured_pawn) {
             toggle_pawn_row(board, opp, to);
+            board->pawn_set[opp] ^= uint64_t(1) << to_index;
             board->pawn_key ^= captured_key;
         }
         board->material_key ^= key_of_count(captured_index, count);
@@ -350,7 +359,8 @@ inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     int* squares = board->squares;
     Piece piece = squares[to];
     int mover = undo->side_to_move;
-    board->occupied[mover] ^= (uint64_t(1) << ((bits >> 6) & 63)) ^ (uint64_t(1) << (bits & 63));
+    const uint64_t move_bits = (uint64_t(1) << ((bits >> 6) & 63)) ^ (uint64_t(1) << (bits & 63));
+    board->occupied[mover] ^= move_bits;
 
     int slot = board->list_slot[to];
     squares[from] = piece;
@@ -359,6 +369,7 @@ inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
         board->pawn_list[mover][slot] = from;
         toggle_pawn_row(board, mover, from);
         toggle_pawn_row(board, mover, to);
+        board->pawn_set[mover] ^= move_bits;
     } else {
         board->piece_list[mover][slot] = from;
     }

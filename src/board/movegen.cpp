@@ -450,21 +450,31 @@ inline void movegen_pawn_capture_pair(const int* squares, MoveList* list, Square
     if (squares[from + s + 1] & colour_bit(ME ^ 1)) movegen_add_pawn_move(list, from, from + s + 1);
 }
 
-// Pawn captures in list order; with PROMOTIONS, a push to the last rank
-// follows a pawn's captures. The side is known at compile time, so every
-// square is read at a fixed offset from the pawn's own, and most pawns, which
-// capture nothing, pass after one test on both targets.
-template <int ME, bool PROMOTIONS>
-void movegen_pawn_captures(const Board* board, MoveList* list) {
+// Pawn captures in list order, a push to the last rank following a pawn's
+// captures. The pawn sets tell at once which pawns have something to do,
+// an enemy man on a square they take or an empty square to promote on, and
+// the walk of the list handles those and stops after the last of them:
+// most positions have none or one.
+template <int ME>
+void movegen_pawn_captures(const Board* board, MoveList* list, uint64_t occupied, uint64_t enemy) {
     constexpr int s = pawn_step[ME];
-    constexpr int opp_bit = colour_bit(ME ^ 1);
+    constexpr uint64_t FILE_A = 0x0101010101010101;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    constexpr uint64_t LAST_BUT_ONE = ME == WHITE ? uint64_t(0xFF) << 48 : uint64_t(0xFF) << 8;
+    const uint64_t pawns = board->pawn_set[ME];
+    // Towards file a (the mailbox step s - 1), then towards file h (s + 1).
+    const uint64_t takers = ME == WHITE ? (pawns & ~FILE_A & (enemy >> 7)) | (pawns & ~FILE_H & (enemy >> 9))
+                                        : (pawns & ~FILE_A & (enemy << 9)) | (pawns & ~FILE_H & (enemy << 7));
+    const uint64_t pushers = pawns & LAST_BUT_ONE & (ME == WHITE ? ~occupied >> 8 : ~occupied << 8);
+    uint64_t todo = takers | pushers;
     const int* squares = board->squares;
-    for (const int* p = board->pawn_list[ME]; *p != NO_SQUARE; p++) {
+    for (const int* p = board->pawn_list[ME]; todo != 0; p++) {
         Square from = *p;
-        const int* at = squares + from;
-        if ((at[s - 1] | at[s + 1]) & opp_bit) movegen_pawn_capture_pair<ME>(squares, list, from);
-        if (PROMOTIONS && square_row(from) == (ROW_SEVENTH ^ row_flip[ME]) && at[s] == EMPTY)
-            movegen_add_pawn_move(list, from, from + s);
+        uint64_t bit = square_bit(from);
+        if ((todo & bit) == 0) continue;
+        todo ^= bit;
+        if (takers & bit) movegen_pawn_capture_pair<ME>(squares, list, from);
+        if (pushers & bit) movegen_add_pawn_move(list, from, from + s);
     }
 }
 
@@ -509,15 +519,7 @@ void movegen_captures_side(const Board* board, MoveList* list) {
     }
     list->size = static_cast<int>(writer.out - list->move);
 
-    // A pawn on the seventh rank is rare: the rows of the pawns tell at once
-    // whether any pawn may push to promote, and the loop without that test
-    // serves every other position.
-    int rows = 0;
-    for (int column = 4; column <= 11; column++) rows |= board->pawn_rows[ME][column];
-    if (rows & row_bit[ROW_SEVENTH])
-        movegen_pawn_captures<ME, true>(board, list);
-    else
-        movegen_pawn_captures<ME, false>(board, list);
+    movegen_pawn_captures<ME>(board, list, occupied, enemy);
 }
 
 }  // namespace

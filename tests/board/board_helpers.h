@@ -85,7 +85,7 @@ inline std::string board_fault(const Board& b) {
     int counts[12] = {};
     int total = 0, opening = 0, endgame = 0;
     int pawn_rows[2][16] = {};
-    uint64_t occupied[2] = {};
+    uint64_t occupied[2] = {}, pawn_set[2] = {};
     for (int index = 0; index < 64; index++) {
         Square s = square_from_index[index];
         Piece p = b.squares[s];
@@ -100,6 +100,7 @@ inline std::string board_fault(const Board& b) {
         uint64_t key = RandomKeys[64 * (pi ^ 1) + index];
         position_key ^= key;
         if (piece_is_pawn(p)) {
+            pawn_set[colour] |= uint64_t(1) << index;
             pawn_key ^= key;
             pawn_rows[colour][square_file(s)] |= 1 << ((square_row(s) ^ row_flip[colour]) - 4);
         }
@@ -138,6 +139,7 @@ inline std::string board_fault(const Board& b) {
         for (int column = 0; column < 16; column++)
             if (b.pawn_rows[colour][column] != pawn_rows[colour][column]) return "pawn_rows disagree";
         if (b.occupied[colour] != occupied[colour]) return "occupied sets disagree with squares";
+        if (b.pawn_set[colour] != pawn_set[colour]) return "pawn sets disagree with squares";
     }
     for (int i = 0; i < 12; i++)
         if (b.count_by_index[i] != counts[i]) return "count_by_index disagrees";

@@ -119,6 +119,7 @@ void expect_same_record(const Board& a, const Board& b) {
         EXPECT_EQ(a.piece_list_size[c], b.piece_list_size[c]);
         EXPECT_EQ(a.pawn_list_size[c], b.pawn_list_size[c]);
         EXPECT_EQ(a.occupied[c], b.occupied[c]) << "occupied " << c;
+        EXPECT_EQ(a.pawn_set[c], b.pawn_set[c]) << "pawn_set " << c;
     }
     for (int i = 0; i < 12; i++) EXPECT_EQ(a.count_by_index[i], b.count_by_index[i]) << "count_by_index " << i;
     EXPECT_EQ(a.total_count, b.total_count);
