@@ -386,6 +386,43 @@ TEST_F(PickerTest, OrderingResetClearsTablesAndBuildsTheStageProgramme) {
     EXPECT_EQ(stage_table[255], 0);
 }
 
+// Every length up to a long list, with values drawn from a few (many ties)
+// or from the whole range, including the extremes: the order must be the
+// stable descending order.
+TEST(MoveListSort, MatchesStableSortForEveryShortLength) {
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int size = 0; size <= 40; size++) {
+        for (int round = 0; round < 400; round++) {
+            MoveList list;
+            list.size = size;
+            std::vector<std::pair<int16_t, Move>> want;
+            for (int i = 0; i < size; i++) {
+                int16_t value;
+                switch (round % 4) {
+                case 0: value = static_cast<int16_t>(next() % 3); break;
+                case 1: value = static_cast<int16_t>(static_cast<int>(next() % 65536) - 32768); break;
+                case 2: value = (next() & 1) ? 32767 : -32768; break;
+                default: value = static_cast<int16_t>(static_cast<int>(next() % 9) - 4); break;
+                }
+                list.move[i] = static_cast<Move>(i + 1);
+                list.value[i] = value;
+                want.push_back({value, list.move[i]});
+            }
+            std::stable_sort(want.begin(), want.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            movelist_sort(&list);
+            for (int i = 0; i < size; i++) {
+                ASSERT_EQ(list.move[i], want[i].second) << "size " << size << " round " << round << " at " << i;
+                ASSERT_EQ(list.value[i], want[i].first) << "size " << size << " round " << round << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(MoveListSort, StableByDescendingValue) {
     MoveList list;
     const int16_t values[] = {3, 1, 3, 2, 1, -32000, 3};
