@@ -1,4 +1,4 @@
-// Piece activity: mobility by ray stepping over the mailbox, supported knight
+// Piece activity: mobility from the occupied sets, supported knight
 // outposts, rook files, rooks on files near an exposed king, queen proximity to
 // the enemy king, and rooks and queens on the seventh rank.
 
@@ -62,34 +62,56 @@ constexpr OutpostTable OUTPOST{};
 // offsets (the same sets as the step lists of the board tables).
 constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 
-// The first square that is not empty along a ray from `at` (the man's own
-// entry in the board's square array).
-template <int Step>
-inline const int* ray_stop(const int* at) {
-    const int* p = at + Step;
-    while (*p == EMPTY) p += Step;
-    return p;
+// The position of a step in king_steps, the order of the ray masks.
+constexpr int ray_number(int step) {
+    int i = 0;
+    while (king_steps[i] != step) i++;
+    return i;
 }
 
-// Mobility of a slider: the empty squares along its rays, plus one for each
-// ray that ends on an enemy man. The empty squares come from the distance
-// between the two stops of each line: a line whose stops lie s steps apart
-// (s <= 9 on the board with its border) holds s - 2 empty squares, and s is
-// recovered from the distance in array entries without a division, as
-// 17s / 16, 16s / 16, (15s + 15) / 16 or s.
-template <int Step>
-inline int line_steps(const int* low, const int* high) {
-    int distance = static_cast<int>(high - low);
-    if (Step == 15) return (distance + 15) >> 4;
-    if (Step == 1) return distance;
-    return distance >> 4;
-}
+// The squares on the board's edge. Every ray ends on the edge, and before its
+// last square it passes no square of the edge it runs toward: a diagonal none
+// of files a and h and ranks 1 and 8, a ray along a rank none of files a and
+// h, a ray along a file none of ranks 1 and 8.
+constexpr uint64_t FILES_AH = 0x8181818181818181ull;
+constexpr uint64_t RANKS_18 = 0xFF000000000000FFull;
 
+// The ray masks of the board tables, except that a ray without squares (its
+// piece stands on the edge it points to) holds the piece's own square.
+struct SliderRays {
+    uint64_t mask[8][64];
+    constexpr SliderRays() : mask() {
+        for (int ray = 0; ray < 8; ray++)
+            for (int index = 0; index < 64; index++)
+                mask[ray][index] = ray_masks.mask[ray][index] != 0 ? ray_masks.mask[ray][index] : uint64_t(1) << index;
+    }
+};
+constexpr SliderRays SLIDER_RAYS{};
+
+// Mobility of a slider along the line of the rays Step and -Step (a mailbox
+// step): the empty squares up to the first man each way, plus one for each ray
+// that ends on an enemy man. `stops` holds the men of both sides and the edge
+// that ends the line's rays, so that the scan of a ray finds its first man,
+// else its last square, else (a ray without squares) the piece itself, with no
+// branch on the length of the ray; `own` holds the side's men but the piece.
+// A ray whose scan stops k steps away holds k empty squares and an enemy man,
+// or k - 1 and an own man, or k empty squares up to the edge, or none when k is
+// 0: k less one for an own man in each case. The steps of both rays come at
+// once from the index distance of the two stops, a multiple of the index step
+// 1, 8, 7 or 9 that a shift or a multiplication and shift divides exactly (the
+// line spans at most 7 steps).
 template <int Step>
-inline int line_mobility(const int* at, const int* mobility) {
-    const int* low = ray_stop<-Step>(at);
-    const int* high = ray_stop<Step>(at);
-    return line_steps<Step>(low, high) - 2 + mobility[*low] + mobility[*high];
+inline int line_mobility(int index, uint64_t stops, uint64_t own) {
+    uint64_t above = SLIDER_RAYS.mask[ray_number(Step)][index] & stops;
+    uint64_t below = SLIDER_RAYS.mask[ray_number(-Step)][index] & stops;
+    int high = __builtin_ctzll(above);
+    int low = 63 ^ __builtin_clzll(below);
+    int distance = high - low;
+    int steps = Step == 1    ? distance
+                : Step == 16 ? distance >> 3
+                : Step == 17 ? (distance * 29) >> 8   // 9k * 29 / 256 = k + 5k / 256
+                             : (distance * 37) >> 8;  // 7k * 37 / 256 = k + 3k / 256
+    return steps - ((own & (uint64_t(1) << high)) != 0) - ((own & (uint64_t(1) << low)) != 0);
 }
 
 struct SideSums {
@@ -123,6 +145,10 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     // The index of a piece's entry in the king_reach rows, enemy_king - sq + 119,
     // in the width of the square's own index into the board.
     const ptrdiff_t reach_base = enemy_king + 119;
+    const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
+    const uint64_t diagonal_stops = occupied | FILES_AH | RANKS_18;
+    const uint64_t rank_stops = occupied | FILES_AH;
+    const uint64_t file_stops = occupied | RANKS_18;
 
     for (const int* list = board->piece_list[Us] + 1; *list != NO_SQUARE; list++) {
         Square sq = *list;
@@ -144,14 +170,19 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
             }
             case FLAG_DIAGONAL >> 4: {
                 if (Attack && king_reached_at<REACH_BISHOP>(at, reach)) attack += KING_ATTACKER + 1;
-                int m = -6 + line_mobility<15>(at, mobility) + line_mobility<17>(at, mobility);
+                int index = square_index[sq];
+                uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
+                int m = -6 + line_mobility<15>(index, diagonal_stops, own) +
+                        line_mobility<17>(index, diagonal_stops, own);
                 opening += 5 * m;
                 endgame += 5 * m;
                 break;
             }
             case FLAG_STRAIGHT >> 4: {
                 if (Attack && king_reached_at<REACH_ROOK>(at, reach)) attack += KING_ATTACKER + 2;
-                int m = -7 + line_mobility<1>(at, mobility) + line_mobility<16>(at, mobility);
+                int index = square_index[sq];
+                uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
+                int m = -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
                 opening += 2 * m;
                 endgame += 4 * m;
 
