@@ -34,14 +34,15 @@ int8_t storm_table[256];
 void king_reach_init() {
     constexpr int KIND_ROW[4] = {FLAG_KNIGHT >> 4, FLAG_DIAGONAL >> 4, FLAG_STRAIGHT >> 4,
                                  (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4};
+    constexpr Square CENTRE = 0x77;
     for (int kind = 0; kind < 4; kind++) {
         for (int d = -119; d <= 119; d++) {
             KingReach& reach = king_reach[KIND_ROW[kind]][d + 119];
-            reach = KingReach{0, {0, 0}, 0, {0, 0}};
+            reach = KingReach{0, {0, 0}, {0, 0}, {0, 0}, 0};
             for (const int* displacement = king_approach(kind, d); *displacement != 0; displacement++) {
                 int i = reach.count++;
                 if (kind == 0) {
-                    reach.step[i] = static_cast<int16_t>(*displacement);
+                    reach.jump[i] = static_cast<int8_t>(*displacement);
                     continue;
                 }
                 // The walk from the piece stops at the first square within
@@ -49,8 +50,16 @@ void king_reach_init() {
                 int step = delta_line_step(*displacement);
                 int gap = 0;
                 for (int offset = step; square_distance_table[d - offset + 119] > 2; offset += step) gap++;
-                reach.step[i] = static_cast<int16_t>(step);
-                reach.gap[i] = static_cast<int8_t>(gap);
+                int ray = 0;
+                while (king_steps[ray] != step) ray++;
+                int index_step = square_index[CENTRE + step] - square_index[CENTRE];
+                reach.ray[i] = static_cast<int8_t>(ray);
+                reach.last[i] = static_cast<int8_t>(gap * index_step);
+            }
+            if (reach.count == 1) {
+                reach.ray[1] = reach.ray[0];
+                reach.last[1] = reach.last[0];
+                reach.jump[1] = reach.jump[0];
             }
         }
     }
@@ -160,17 +169,19 @@ int shelter_compute(const Board* board, const MaterialEntry* material, int colou
 
 int attack_part(const Board* board, int colour) {
     Square king = board_king(board, colour);
+    uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
     int n = 0, w = 0;
     for (const int* list = board->piece_list[colour ^ 1] + 1; *list != NO_SQUARE; list++) {
         const int* at = board->squares + *list;
         int d = king - *list;
+        int index = square_index[*list];
         bool reached;
         switch (*at >> 4) {
-            case FLAG_KNIGHT >> 4: reached = king_reached<REACH_KNIGHT>(at, d); break;
-            case FLAG_DIAGONAL >> 4: reached = king_reached<REACH_BISHOP>(at, d); break;
-            case FLAG_STRAIGHT >> 4: reached = king_reached<REACH_ROOK>(at, d); break;
+            case FLAG_KNIGHT >> 4: reached = king_reached<REACH_KNIGHT>(at, d, index, occupied); break;
+            case FLAG_DIAGONAL >> 4: reached = king_reached<REACH_BISHOP>(at, d, index, occupied); break;
+            case FLAG_STRAIGHT >> 4: reached = king_reached<REACH_ROOK>(at, d, index, occupied); break;
             case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4:
-                reached = king_reached<REACH_QUEEN>(at, d);
+                reached = king_reached<REACH_QUEEN>(at, d, index, occupied);
                 break;
             default: reached = false; break;
         }

@@ -19,15 +19,20 @@ void king_attack_init();
 
 // How an enemy piece reaches the squares next to a king, by piece kind and
 // square difference king - piece: for a knight up to two jumps, for a slider
-// up to two rays, each given by its step and the number of squares that must
-// be empty before the ray comes within distance 2 of the king. Indexed by
+// up to two rays, each given by its ray number (in king_steps order, the order
+// of the ray masks) and the 64-square index distance from the piece to the
+// last of the squares that must be empty before the ray comes within distance
+// 2 of the king (0 when none must). Those squares are always on the board: a
+// listed ray passes a square next to the king, and only that square can lie
+// beyond the edge. With one way, the second repeats the first. Indexed by
 // piece code >> 4 (knight 1, bishop 2, rook 4, queen 6) so that no kind lookup
 // is needed; the other rows stay empty.
 struct KingReach {
     int8_t count;
-    int8_t gap[2];
+    int8_t ray[2];
+    int8_t last[2];
+    int8_t jump[2];
     int8_t unused;
-    int16_t step[2];
 };
 static_assert(sizeof(KingReach) == 8, "KingReach layout");
 extern KingReach king_reach[8][239];
@@ -38,36 +43,29 @@ constexpr int REACH_BISHOP = FLAG_DIAGONAL >> 4;
 constexpr int REACH_ROOK = FLAG_STRAIGHT >> 4;
 constexpr int REACH_QUEEN = (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4;
 
-// Whether a piece of kind row `Row` (code >> 4) whose board entry is `at` can
-// reach the surroundings of the king `d` squares away (king - piece): a knight
-// by a listed jump that stays on the board, a slider along a listed ray that
-// comes within distance 2 of the king before or at its first blocker.
-// king_reached_at takes the entry by its index d + 119, which a caller may
-// keep in the width of a pointer offset.
+// Whether a piece of kind row `Row` (code >> 4) whose board entry is `at` and
+// whose 64-square index is `index` can reach the surroundings of the king `d`
+// squares away (king - piece): a knight by a listed jump that stays on the
+// board, a slider along a listed ray whose squares up to the given one hold no
+// man of `occupied` (both sides' men). Those squares are the ray's mask from
+// the piece less its mask from the last of them. Both entries are always
+// tested (a single way is listed twice). king_reached_at takes the entry by
+// its index d + 119, which a caller may keep in the width of a pointer offset.
 template <int Row>
-inline bool king_reached_at(const int* at, ptrdiff_t index) {
-    const KingReach& reach = king_reach[Row][index];
+inline bool king_reached_at(const int* at, ptrdiff_t reach_index, int index, uint64_t occupied) {
+    const KingReach& reach = king_reach[Row][reach_index];
     if (reach.count == 0) return false;
-    if (Row == REACH_KNIGHT) {
-        if (at[reach.step[0]] != BORDER) return true;
-        return reach.count > 1 && at[reach.step[1]] != BORDER;
-    }
-    for (int i = 0; i < reach.count; i++) {
-        int step = reach.step[i];
-        const int* p = at + step;
-        int gap = reach.gap[i];
-        while (gap != 0 && *p == EMPTY) {
-            p += step;
-            gap--;
-        }
-        if (gap == 0) return true;
-    }
-    return false;
+    if (Row == REACH_KNIGHT) return (at[reach.jump[0]] != BORDER) | (at[reach.jump[1]] != BORDER);
+    const uint64_t* first = ray_masks.mask[reach.ray[0]];
+    const uint64_t* second = ray_masks.mask[reach.ray[1]];
+    uint64_t way0 = first[index] ^ first[index + reach.last[0]];
+    uint64_t way1 = second[index] ^ second[index + reach.last[1]];
+    return ((way0 & occupied) == 0) | ((way1 & occupied) == 0);
 }
 
 template <int Row>
-inline bool king_reached(const int* at, int d) {
-    return king_reached_at<Row>(at, d + 119);
+inline bool king_reached(const int* at, int d, int index, uint64_t occupied) {
+    return king_reached_at<Row>(at, d + 119, index, occupied);
 }
 
 // The attack penalty of a king reached by n enemy pieces of total weight w.

@@ -83,7 +83,8 @@ struct SliderRays {
     constexpr SliderRays() : mask() {
         for (int ray = 0; ray < 8; ray++)
             for (int index = 0; index < 64; index++)
-                mask[ray][index] = ray_masks.mask[ray][index] != 0 ? ray_masks.mask[ray][index] : uint64_t(1) << index;
+                mask[ray][index] =
+                    ray_masks.mask[ray][index] != 0 ? ray_masks.mask[ray][index] : uint64_t(1) << index;
     }
 };
 constexpr SliderRays SLIDER_RAYS{};
@@ -154,10 +155,12 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         Square sq = *list;
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
+        const int index = square_index[sq];
         // Piece codes carry the kind in bits 4-6: knight 1, bishop 2, rook 4, queen 6.
         switch (*at >> 4) {
             case FLAG_KNIGHT >> 4: {
-                if (Attack && king_reached_at<REACH_KNIGHT>(at, reach)) attack += KING_ATTACKER + 1;
+                if (Attack && king_reached_at<REACH_KNIGHT>(at, reach, index, occupied))
+                    attack += KING_ATTACKER + 1;
                 int m = 0;
                 for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
                 opening += 4 * (m - 4);
@@ -169,8 +172,8 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case FLAG_DIAGONAL >> 4: {
-                if (Attack && king_reached_at<REACH_BISHOP>(at, reach)) attack += KING_ATTACKER + 1;
-                int index = square_index[sq];
+                if (Attack && king_reached_at<REACH_BISHOP>(at, reach, index, occupied))
+                    attack += KING_ATTACKER + 1;
                 uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
                 int m = -6 + line_mobility<15>(index, diagonal_stops, own) +
                         line_mobility<17>(index, diagonal_stops, own);
@@ -179,10 +182,11 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case FLAG_STRAIGHT >> 4: {
-                if (Attack && king_reached_at<REACH_ROOK>(at, reach)) attack += KING_ATTACKER + 2;
-                int index = square_index[sq];
+                if (Attack && king_reached_at<REACH_ROOK>(at, reach, index, occupied))
+                    attack += KING_ATTACKER + 2;
                 uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
-                int m = -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
+                int m =
+                    -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
                 opening += 2 * m;
                 endgame += 4 * m;
 
@@ -208,7 +212,8 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
                 break;
             }
             case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4: {
-                if (Attack && king_reached_at<REACH_QUEEN>(at, reach)) attack += KING_ATTACKER + 4;
+                if (Attack && king_reached_at<REACH_QUEEN>(at, reach, index, occupied))
+                    attack += KING_ATTACKER + 4;
                 int d = MANHATTAN.value[sq - enemy_king + 119];
                 opening += 10 - d;
                 endgame += 10 - d;

@@ -1,8 +1,10 @@
-// Slider mobility where its rays end: in corners, on the edges, and on men
-// that stand on the last square of a ray.
+// Slider rays where they end: mobility in corners, on the edges and on men
+// that stand on the last square of a ray; the squares a slider must find empty
+// to reach the surroundings of a king on the edge.
 
 #include <gtest/gtest.h>
 
+#include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
@@ -18,10 +20,10 @@ struct MobilityCase {
 
 }  // namespace
 
-// One slider each (kings and pawns carry no activity term), so that the
-// score is 5 (m - 6) for a bishop and 2 (m - 7) / 4 (m - 7) plus the file
-// bonus for a rook, m counting the empty squares and enemy men it reaches.
-TEST(Mobility, SlidersAtTheEdges) {
+// A single slider on the board (kings and pawns carry no activity term), so
+// that the score is 5 (m - 6) for a bishop and 2 (m - 7) / 4 (m - 7) plus the
+// file bonus for a rook, m counting the empty squares and enemy men it reaches.
+TEST(SliderRays, MobilityAtTheEdges) {
     reset_eval_options();
     const MobilityCase cases[] = {
         // Bishop a1: b2..g7 and the enemy king on h8, m = 7.
@@ -65,5 +67,31 @@ TEST(Mobility, SlidersAtTheEdges) {
         eval_pieces(&board, &material, &pawns, opening, endgame);
         EXPECT_EQ(opening, c.opening);
         EXPECT_EQ(endgame, c.endgame);
+    }
+}
+
+// A black queen on e5 reaches the white king on e1; a second piece that
+// reaches it too costs 128 x (4 + w) x 20 / 256. Only the squares before the
+// ray comes within distance 2 of the king must be empty: a white knight there
+// blocks it, one further along does not.
+TEST(SliderRays, KingReachedAlongTheEdge) {
+    reset_eval_options();
+    struct ReachCase {
+        const char* open;
+        const char* blocked;
+        int penalty;
+    };
+    const ReachCase cases[] = {
+        // Bishop a3: b2 must be empty; c1 on the edge is next to the goal
+        // already, and the square beyond it is off the board.
+        {"4k3/8/8/4q3/8/b7/8/2N1K3 w - - 0 1", "4k3/8/8/4q3/8/b7/1N6/4K3 w - - 0 1", 50},
+        // Rook a2 on the edge file: b2 must be empty, c2 need not.
+        {"4k3/8/8/4q3/8/8/r1N5/4K3 w - - 0 1", "4k3/8/8/4q3/8/8/rN6/4K3 w - - 0 1", 60},
+        // Rook a1 on the king's rank: b1 must be empty.
+        {"4k3/8/8/4q3/8/8/8/r1N1K3 w - - 0 1", "4k3/8/8/4q3/8/8/8/rN2K3 w - - 0 1", 60},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.open);
+        EXPECT_EQ(king_of(c.open) - king_of(c.blocked), -c.penalty);
     }
 }
