@@ -151,81 +151,84 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
     const uint64_t rank_stops = occupied | FILES_AH;
     const uint64_t file_stops = occupied | RANKS_18;
 
-    for (const int* list = board->piece_list[Us] + 1; *list != NO_SQUARE; list++) {
+    // The list holds the pieces by kind, queens first and knights last, so
+    // the counts of the kinds split it without a test of each man's code.
+    const int* list = board->piece_list[Us] + 1;
+    const int* counts = board->count_by_index;
+    for (int n = counts[2 * KIND_QUEEN + Us]; n > 0; n--, list++) {
         Square sq = *list;
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         const int index = square_index[sq];
-        // Piece codes carry the kind in bits 4-6: knight 1, bishop 2, rook 4, queen 6.
-        switch (*at >> 4) {
-            case FLAG_KNIGHT >> 4: {
-                if (Attack && king_reached_at<REACH_KNIGHT>(at, reach, index, occupied))
-                    attack += KING_ATTACKER + 1;
-                int m = 0;
-                for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
-                opening += 4 * (m - 4);
-                endgame += 4 * (m - 4);
-                // Outpost: once for each own pawn defending the square (most
-                // squares carry no bonus, and then the pawns are not looked at).
-                int outpost = OUTPOST.value[Us][sq];
-                if (outpost != 0) opening += outpost * ((at[BACK - 1] == OWN_PAWN) + (at[BACK + 1] == OWN_PAWN));
-                break;
-            }
-            case FLAG_DIAGONAL >> 4: {
-                if (Attack && king_reached_at<REACH_BISHOP>(at, reach, index, occupied))
-                    attack += KING_ATTACKER + 1;
-                uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
-                int m = -6 + line_mobility<15>(index, diagonal_stops, own) +
-                        line_mobility<17>(index, diagonal_stops, own);
-                opening += 5 * m;
-                endgame += 5 * m;
-                break;
-            }
-            case FLAG_STRAIGHT >> 4: {
-                if (Attack && king_reached_at<REACH_ROOK>(at, reach, index, occupied))
-                    attack += KING_ATTACKER + 2;
-                uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
-                int m =
-                    -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
-                opening += 2 * m;
-                endgame += 4 * m;
-
-                int file = square_file(sq);
-                int file_bonus = -10;
-                bool own_pawn_on_file = board->pawn_rows[Us][file] != 0;
-                if (!own_pawn_on_file) {
-                    file_bonus += 10;
-                    if (board->pawn_rows[Them][file] == 0) file_bonus += 10;
-                }
-                opening += file_bonus;
-                endgame += file_bonus;
-
-                if (!own_pawn_on_file && (material->side_flags[Them] & SIDE_KING_DANGER)) {
-                    int king_file = square_file(enemy_king);
-                    if (abs(file - king_file) <= 1) opening += 10;
-                    if (file == king_file) opening += 10;
-                }
-                if (on_seventh<Us>(sq, pawns, enemy_king)) {
-                    opening += 20;
-                    endgame += 40;
-                }
-                break;
-            }
-            case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4: {
-                if (Attack && king_reached_at<REACH_QUEEN>(at, reach, index, occupied))
-                    attack += KING_ATTACKER + 4;
-                int d = MANHATTAN.value[sq - enemy_king + 119];
-                opening += 10 - d;
-                endgame += 10 - d;
-                if (on_seventh<Us>(sq, pawns, enemy_king)) {
-                    opening += 10;
-                    endgame += 20;
-                }
-                break;
-            }
-            default:
-                break;
+        if (Attack && king_reached_at<REACH_QUEEN>(at, reach, index, occupied))
+            attack += KING_ATTACKER + 4;
+        int d = MANHATTAN.value[sq - enemy_king + 119];
+        opening += 10 - d;
+        endgame += 10 - d;
+        if (on_seventh<Us>(sq, pawns, enemy_king)) {
+            opening += 10;
+            endgame += 20;
         }
+    }
+    for (int n = counts[2 * KIND_ROOK + Us]; n > 0; n--, list++) {
+        Square sq = *list;
+        const int* at = squares + sq;
+        const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
+        const int index = square_index[sq];
+        if (Attack && king_reached_at<REACH_ROOK>(at, reach, index, occupied))
+            attack += KING_ATTACKER + 2;
+        uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
+        int m = -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
+        opening += 2 * m;
+        endgame += 4 * m;
+
+        int file = square_file(sq);
+        int file_bonus = -10;
+        bool own_pawn_on_file = board->pawn_rows[Us][file] != 0;
+        if (!own_pawn_on_file) {
+            file_bonus += 10;
+            if (board->pawn_rows[Them][file] == 0) file_bonus += 10;
+        }
+        opening += file_bonus;
+        endgame += file_bonus;
+
+        if (!own_pawn_on_file && (material->side_flags[Them] & SIDE_KING_DANGER)) {
+            int king_file = square_file(enemy_king);
+            if (abs(file - king_file) <= 1) opening += 10;
+            if (file == king_file) opening += 10;
+        }
+        if (on_seventh<Us>(sq, pawns, enemy_king)) {
+            opening += 20;
+            endgame += 40;
+        }
+    }
+    for (int n = counts[2 * KIND_BISHOP + Us]; n > 0; n--, list++) {
+        Square sq = *list;
+        const int* at = squares + sq;
+        const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
+        const int index = square_index[sq];
+        if (Attack && king_reached_at<REACH_BISHOP>(at, reach, index, occupied))
+            attack += KING_ATTACKER + 1;
+        uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
+        int m = -6 + line_mobility<15>(index, diagonal_stops, own) + line_mobility<17>(index, diagonal_stops, own);
+        opening += 5 * m;
+        endgame += 5 * m;
+    }
+    for (int n = counts[2 * KIND_KNIGHT + Us]; n > 0; n--, list++) {
+        Square sq = *list;
+        const int* at = squares + sq;
+        const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
+        const int index = square_index[sq];
+        if (Attack && king_reached_at<REACH_KNIGHT>(at, reach, index, occupied))
+            attack += KING_ATTACKER + 1;
+        int m = 0;
+        for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
+        opening += 4 * (m - 4);
+        endgame += 4 * (m - 4);
+        // Outpost: once for each own pawn defending the square (most
+        // squares carry no bonus, and then the pawns are not looked at).
+        int outpost = OUTPOST.value[Us][sq];
+        if (outpost != 0) opening += outpost * ((at[BACK - 1] == OWN_PAWN) + (at[BACK + 1] == OWN_PAWN));
     }
     sums->opening = opening;
     sums->endgame = endgame;
