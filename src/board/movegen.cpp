@@ -35,13 +35,6 @@ struct MoveWriter {
     inline void add_index(int to_index) { *out++ = static_cast<Move>(origin | to_index); }
 };
 
-// The position of a step in king_steps.
-constexpr int ray_number(int step) {
-    int i = 0;
-    while (king_steps[i] != step) i++;
-    return i;
-}
-
 // One ray or one jump with its step known at compile time. A ray is walked
 // with a pointer into the squares: an empty square then costs one add, one
 // compare and one branch, and the square itself is only worked out for the

@@ -78,6 +78,13 @@ inline constexpr int rook_steps[5] = {-16, -1, 1, 16, 0};
 inline constexpr int queen_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 inline constexpr int king_steps[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 
+// The position of a step in king_steps, the order of the ray tables below.
+constexpr int ray_number(int step) {
+    int i = 0;
+    while (king_steps[i] != step) i++;
+    return i;
+}
+
 // For each king step (in king_steps order) and 64-square index, the set of
 // the squares the ray from that square along the step passes over, up to
 // the edge of the board.

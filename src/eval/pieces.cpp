@@ -62,13 +62,6 @@ constexpr OutpostTable OUTPOST{};
 // offsets (the same sets as the step lists of the board tables).
 constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 
-// The position of a step in king_steps, the order of the ray masks.
-constexpr int ray_number(int step) {
-    int i = 0;
-    while (king_steps[i] != step) i++;
-    return i;
-}
-
 // The squares on the board's edge. Every ray ends on the edge, and before its
 // last square it passes no square of the edge it runs toward: a diagonal none
 // of files a and h and ranks 1 and 8, a ray along a rank none of files a and
