@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -62,6 +63,69 @@ extern int king_approach_table[4][239][4];  // 0-terminated lists of at most two
 // for any two squares, so a walk over a piece list indexes the squares and
 // this row with the same register.
 inline const int* reach_toward(Square to) { return delta_tables.reach + 256 - to; }
+
+// The squares strictly between two squares a and b of one line, as 64-square
+// sets indexed by d = b - a at d + 119 (0 off the lines, for neighbours and
+// for knight jumps), each square at its index relative to a's, taken modulo
+// 64. Rotated left by a's index, the set gives the squares between that pair:
+// their indices lie between a's and b's, so no square wraps round.
+struct LineBetween {
+    uint64_t set[239];
+};
+
+constexpr LineBetween line_between_build() {
+    LineBetween t{};
+    for (int d = -119; d <= 119; d++) {
+        int step = delta_tables.line_step[d + 119];
+        if (step == 0) continue;
+        for (int index = 0; index < 64; index++) {
+            Square a = square_tables.from_index[index];
+            if (a + d < 0 || a + d > 255 || square_tables.index[a + d] < 0) continue;
+            for (Square sq = a + step; sq != a + d; sq += step)
+                t.set[d + 119] |= uint64_t(1) << ((square_tables.index[sq] - index) & 63);
+            break;
+        }
+    }
+    return t;
+}
+
+inline constexpr LineBetween line_between = line_between_build();
+
+inline uint64_t rotate_left(uint64_t set, int n) { return (set << (n & 63)) | (set >> (-n & 63)); }
+
+// The ray number (the step's place in king_steps) of each king step, indexed
+// by step + 17.
+struct StepRays {
+    int ray[35];
+};
+
+constexpr StepRays step_rays_build() {
+    StepRays t{};
+    for (int i = 0; i < 8; i++) t.ray[king_steps[i] + 17] = i;
+    return t;
+}
+
+inline constexpr StepRays step_rays = step_rays_build();
+
+// Both sides' men as one 64-square set.
+inline uint64_t board_occupied(const Board* board) { return board->occupied[WHITE] | board->occupied[BLACK]; }
+
+// The squares strictly between a and b, which share a line or are a knight
+// jump apart (none for the jump).
+inline uint64_t squares_between(Square a, Square b) {
+    return rotate_left(line_between.set[b - a + 119], square_index[a]);
+}
+
+// The square of the first man of occupied that a slider on sq meets along
+// step, one of the king steps; NO_SQUARE when the ray reaches the edge.
+inline Square ray_first_man(Square sq, int step, uint64_t occupied) {
+    int ray = step_rays.ray[step + 17];
+    uint64_t men = ray_masks.mask[ray][square_index[sq]] & occupied;
+    if (men == 0) return NO_SQUARE;
+    // A ray of rising index meets its lowest man first, a falling one its highest.
+    int index = step > 0 ? __builtin_ctzll(men) : 63 ^ __builtin_clzll(men);
+    return square_from_index[index];
+}
 
 inline int delta_mask(int d) { return delta_mask_table[d + 119]; }
 inline int delta_step(int d) { return delta_step_table[d + 119]; }

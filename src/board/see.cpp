@@ -44,24 +44,21 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
     // The squares are read as unsigned full-width values (they are never
     // negative): no extension per man.
     const int* reach = reach_toward(sq);
+    uint64_t occupied = board_occupied(board);
+    uint64_t through = vacated == NO_SQUARE ? 0 : square_bit(vacated);
     // A tight scan finds the next man whose kind and direction could reach
-    // sq; only such men are followed along their lines.
+    // sq; only for such men are the squares between them and sq looked at.
     for (const int* p = board->piece_list[colour];; p++) {
         size_t at;
         while ((at = static_cast<uint32_t>(*p)) != NO_SQUARE && (squares[at] & reach[at]) == 0) p++;
         if (at == NO_SQUARE) break;
         Square from = static_cast<Square>(at);
         if (from == skip) continue;
-        int step = delta_step(sq - from);
-        Square x = from + step;
-        while (x != sq && squares[x] == EMPTY) x += step;
-        if (x == sq) {
+        uint64_t blockers = squares_between(from, sq) & occupied;
+        if (blockers == 0)
             attacker_insert(list, squares, from);
-        } else if (x == vacated) {
-            x += step;
-            while (x != sq && squares[x] == EMPTY) x += step;
-            if (x == sq) attacker_insert<true>(list, squares, from);
-        }
+        else if (blockers == through)
+            attacker_insert<true>(list, squares, from);
     }
     Piece pawn = pawn_of_colour[colour];
     Square behind = sq - pawn_step[colour];
@@ -77,24 +74,25 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
         attackers_gen<BLACK>(list, board, sq, skip, vacated);
 }
 
-static inline void xray_add(Square target, AttackerList lists[2], const int* squares, Square vacated) {
+// The man on vacated has left for target: the first man behind it, away
+// from target, joins its side's list if it slides along their line.
+static inline void xray_add(Square target, AttackerList lists[2], const int* squares, uint64_t occupied,
+                            Square vacated) {
     int line = delta_line_step(target - vacated);
     if (line == 0) return;
-    Square x = vacated - line;
-    while (squares[x] == EMPTY) x -= line;
-    Piece piece = squares[x];
-    if ((piece & step_mask(line)) == 0) return;  // not a slider along this line (or the border)
+    Square x = ray_first_man(vacated, -line, occupied);
+    Piece piece = squares[x];  // NO_SQUARE is a border cell
+    if ((piece & step_mask(line)) == 0) return;  // not a slider along this line (or none)
     attacker_insert(&lists[piece_is_colour(piece, BLACK) ? BLACK : WHITE], squares, x);
 }
 
 // Whether the slider that the man on vacated hides from target, along their
-// line, belongs to the colour: the walk of xray_add, without the insertion.
-static inline bool xray_is_colour(Square target, const int* squares, Square vacated, int colour) {
+// line, belongs to the colour: the search of xray_add, without the insertion.
+static inline bool xray_is_colour(Square target, const int* squares, uint64_t occupied, Square vacated,
+                                  int colour) {
     int line = delta_line_step(target - vacated);
     if (line == 0) return false;
-    Square x = vacated - line;
-    while (squares[x] == EMPTY) x -= line;
-    Piece piece = squares[x];
+    Piece piece = squares[ray_first_man(vacated, -line, occupied)];
     return (piece & step_mask(line)) != 0 && piece_is_colour(piece, colour);
 }
 
@@ -110,14 +108,15 @@ void see_gen_attackers(AttackerList* list, const Board* board, Square sq, int co
 }
 
 void see_add_xray(Square target, AttackerList lists[2], const Board* board, Square vacated) {
-    xray_add(target, lists, board->squares, vacated);
+    xray_add(target, lists, board->squares, board_occupied(board), vacated);
 }
 
 // The colour takes a man worth value on sq with its cheapest attacker, the
 // other side answers, and so on; each side may stop when going on would lose.
 // The captures are played forward to the first side without an attacker (or
 // to the capture of a king), and the gains are folded back from there.
-static inline int exchange(AttackerList lists[2], const int* squares, int colour, Square sq, int value) {
+static inline int exchange(AttackerList lists[2], const int* squares, uint64_t occupied, int colour, Square sq,
+                           int value) {
     int values[2 * 16 + 2];
     int count = 0;
     int result = 0;
@@ -126,7 +125,7 @@ static inline int exchange(AttackerList lists[2], const int* squares, int colour
         if (list->size == 0) break;
         Square from = list->square[--list->size];
         if (from == NO_SQUARE) break;
-        xray_add(sq, lists, squares, from);
+        xray_add(sq, lists, squares, occupied, from);
         if (value == KING_VALUE) {
             result = KING_VALUE;
             break;
@@ -148,12 +147,12 @@ static inline int exchange(AttackerList lists[2], const int* squares, int colour
 }
 
 int see_exchange(AttackerList lists[2], const Board* board, int colour, Square sq, int value) {
-    return exchange(lists, board->squares, colour, sq, value);
+    return exchange(lists, board->squares, board_occupied(board), colour, sq, value);
 }
 
-// The lists of both sides for move, the mover's side left to its own walk,
+// The lists of both sides for move, the mover's side left to its own scan,
 // with the gain of the move itself, the value of the man that then stands on
-// the target and the square that walk passes through.
+// the target and the square that the scans see through.
 template <int OPP>
 static inline void exchange_start(const Board* board, Move move, AttackerList lists[2], int* gain, int* value,
                                   Square* vacated) {
@@ -167,14 +166,15 @@ static inline void exchange_start(const Board* board, Move move, AttackerList li
     lists[BLACK].size = 0;
     *gain = piece_value[squares[to]];
     if (move_is_promotion(move)) *gain += *value - PAWN_VALUE;
-    // The slider behind the mover joins in the walks over the lists; an
-    // en-passant capture empties a second square, and its x-rays are found
-    // by walking from both squares first.
+    // The slider behind the mover joins in the scans of the lists; an
+    // en-passant capture empties a second square, and its x-rays are looked
+    // up from both squares first.
     *vacated = from;
     if (move_is_en_passant(move)) {
         *gain += PAWN_VALUE;
-        xray_add(to, lists, squares, from);
-        xray_add(to, lists, squares, to ^ 16);
+        uint64_t occupied = board_occupied(board);
+        xray_add(to, lists, squares, occupied, from);
+        xray_add(to, lists, squares, occupied, to ^ 16);
         *vacated = NO_SQUARE;
     }
     attackers_gen<OPP>(&lists[OPP], board, to, NO_SQUARE, *vacated);
@@ -195,7 +195,7 @@ int see_move(const Board* board, Move move) {
     if (lists[opp].size == 0) return gain;
     // The mover already stands on the target: it is not among its side's attackers.
     attackers_gen(&lists[me], board, to, me, from, vacated);
-    return gain - exchange(lists, board->squares, opp, to, value);
+    return gain - exchange(lists, board->squares, board_occupied(board), opp, to, value);
 }
 
 // The sign test with the mover's colour fixed at compile time: its lists,
@@ -226,9 +226,9 @@ static inline bool move_sign(const Board* board, Move move) {
         // capture uncovers one of its sliders: otherwise the man on the
         // target is lost for the gain of the move, and the exchange ends.
         Square taker = lists[opp].square[lists[opp].size - 1];
-        if (!xray_is_colour(to, squares, taker, me)) return gain - value >= 0;
+        if (!xray_is_colour(to, squares, board_occupied(board), taker, me)) return gain - value >= 0;
     }
-    return gain - exchange(lists, squares, opp, to, value) >= 0;
+    return gain - exchange(lists, squares, board_occupied(board), opp, to, value) >= 0;
 }
 
 bool see_move_sign(const Board* board, Move move) {
