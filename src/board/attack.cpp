@@ -102,18 +102,16 @@ void board_find_checkers(const Board* board, AttackSet* attacks) {
 
     // The first entry of the list is the enemy king, which never gives check.
     ptrdiff_t base = 119 - static_cast<ptrdiff_t>(king);  // full width: no extension per man
+    uint64_t occupied = board_occupied(board);
     for (const int* list = board->piece_list[opp] + 1; *list != NO_SQUARE; list++) {
         Square from = *list;
         Piece piece = squares[from];
         int diff = king - from;
         if ((piece & delta_mask_from_table[base + from]) == 0) continue;
         if (piece_is_slider(piece)) {
-            int step = delta_line_step(diff);
-            Square sq = from + step;
-            while (sq != king && squares[sq] == EMPTY) sq += step;
-            if (sq != king) continue;
+            if ((squares_between(from, king) & occupied) != 0) continue;
             attacks->checker_square[count] = from;
-            attacks->checker_step[count++] = -step;
+            attacks->checker_step[count++] = -delta_line_step(diff);
         } else {
             attacks->checker_square[count] = from;
             attacks->checker_step[count++] = 0;

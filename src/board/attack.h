@@ -65,10 +65,12 @@ extern int king_approach_table[4][239][4];  // 0-terminated lists of at most two
 inline const int* reach_toward(Square to) { return delta_tables.reach + 256 - to; }
 
 // The squares strictly between two squares a and b of one line, as 64-square
-// sets indexed by d = b - a at d + 119 (0 off the lines, for neighbours and
-// for knight jumps), each square at its index relative to a's, taken modulo
-// 64. Rotated left by a's index, the set gives the squares between that pair:
-// their indices lie between a's and b's, so no square wraps round.
+// sets indexed by d = b - a at d + 119, each square at its index relative to
+// a's, taken modulo 64. Rotated left by a's index, the set gives the squares
+// between that pair: their indices lie between a's and b's, so no square
+// wraps round. Neighbours, a knight jump and a square with itself have none
+// between them; two squares on no line have every square, so that the kings
+// alone already block the way between them.
 struct LineBetween {
     uint64_t set[239];
 };
@@ -77,7 +79,10 @@ constexpr LineBetween line_between_build() {
     LineBetween t{};
     for (int d = -119; d <= 119; d++) {
         int step = delta_tables.line_step[d + 119];
-        if (step == 0) continue;
+        if (step == 0) {
+            if (d != 0 && delta_tables.step[d + 119] == 0) t.set[d + 119] = ~uint64_t(0);
+            continue;
+        }
         for (int index = 0; index < 64; index++) {
             Square a = square_tables.from_index[index];
             if (a + d < 0 || a + d > 255 || square_tables.index[a + d] < 0) continue;
@@ -110,8 +115,7 @@ inline constexpr StepRays step_rays = step_rays_build();
 // Both sides' men as one 64-square set.
 inline uint64_t board_occupied(const Board* board) { return board->occupied[WHITE] | board->occupied[BLACK]; }
 
-// The squares strictly between a and b, which share a line or are a knight
-// jump apart (none for the jump).
+// The squares strictly between a and b: see LineBetween.
 inline uint64_t squares_between(Square a, Square b) {
     return rotate_left(line_between.set[b - a + 119], square_index[a]);
 }
@@ -227,13 +231,11 @@ inline bool square_is_attacked(const Board* board, int colour, Square target) {
     // The mask index is formed at full width: the walk over the list then
     // needs no sign extension per man.
     ptrdiff_t base = 119 - static_cast<ptrdiff_t>(target);
+    uint64_t occupied = board_occupied(board);
     for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
         Square from = *list;
         if ((squares[from] & delta_mask_from_table[base + from]) == 0) continue;
-        int step = delta_step(target - from);
-        Square sq = from + step;
-        while (sq != target && squares[sq] == EMPTY) sq += step;
-        if (sq == target) return true;
+        if ((squares_between(from, target) & occupied) == 0) return true;
     }
     return false;
 }
@@ -244,26 +246,16 @@ inline bool square_is_pinned(const Board* board, Square sq, int colour) {
     int step = delta_line_step(king - sq);
     if (step == 0) return false;
 
-    Square to = sq + step;
-    while (squares[to] == EMPTY) to += step;
-    if (to != king) return false;
-
-    Square from = sq - step;
-    while (squares[from] == EMPTY) from -= step;
-    Piece piece = squares[from];
+    uint64_t occupied = board_occupied(board);
+    if ((squares_between(sq, king) & occupied) != 0) return false;
+    Piece piece = squares[ray_first_man(sq, -step, occupied)];
     return piece_is_colour(piece, colour ^ 1) && (piece & step_mask(step)) != 0;
 }
 
+// Whether no man stands between the two squares, on a line or a knight jump
+// apart (true for a square and itself, false for squares on no line).
 inline bool line_is_clear(const Board* board, Square from, Square to) {
-    int step = delta_step(to - from);
-    // Squares on no common line: no walk leads from one to the other.
-    if (step == 0) return from == to;
-    Square sq = from + step;
-    while (sq != to) {
-        if (board->squares[sq] != EMPTY) return false;
-        sq += step;
-    }
-    return true;
+    return (squares_between(from, to) & board_occupied(board)) == 0;
 }
 
 void board_find_checkers(const Board* board, AttackSet* attacks);
@@ -282,6 +274,7 @@ inline void board_find_checkers_after(const Board* board, Move move, AttackSet* 
     Square king = board_king(board, me);
     Square from = move_from(move);
     Square to = move_to(move);
+    uint64_t occupied = board_occupied(board);
     int count = 0;
 
     // The king was not in check before the move, so a checker either is the
@@ -295,12 +288,9 @@ inline void board_find_checkers_after(const Board* board, Move move, AttackSet* 
         }
     } else if ((piece & delta_mask(diff)) && !piece_is_king(piece)) {
         if (piece_is_slider(piece)) {
-            int step = delta_line_step(diff);
-            Square sq = to + step;
-            while (sq != king && squares[sq] == EMPTY) sq += step;
-            if (sq == king) {
+            if ((squares_between(to, king) & occupied) == 0) {
                 attacks->checker_square[count] = to;
-                attacks->checker_step[count++] = -step;
+                attacks->checker_step[count++] = -delta_line_step(diff);
             }
         } else {
             attacks->checker_square[count] = to;
@@ -310,12 +300,9 @@ inline void board_find_checkers_after(const Board* board, Move move, AttackSet* 
 
     int line = delta_line_step(king - from);
     if (line != 0) {
-        Square x = from + line;
-        while (squares[x] == EMPTY) x += line;
-        if (x == king) {
-            Square y = from - line;
-            while (squares[y] == EMPTY) y -= line;
-            Piece behind = squares[y];
+        if ((squares_between(from, king) & occupied) == 0) {
+            Square y = ray_first_man(from, -line, occupied);
+            Piece behind = squares[y];  // NO_SQUARE is a border cell
             if (y != to && piece_is_colour(behind, me ^ 1) && (behind & step_mask(line))) {
                 // Men of the list in list order, after a pawn, as the full scan finds them.
                 if (count == 1 && !piece_is_pawn(piece) && board->list_slot[y] < board->list_slot[to]) {
