@@ -33,14 +33,11 @@ inline bool move_is_legal(Move move, Board* board) {
     if (line == 0 || delta_line_step(king - to) == line) return true;
 
     // Pinned: nothing between it and its king, and an enemy slider moving
-    // along the line first behind it. The walks step a pointer.
-    const int* squares = board->squares;
-    const int* x = squares + from + line;
-    while (*x == EMPTY) x += line;
-    if (x != squares + king) return true;
-    x = squares + from - line;
-    while (*x == EMPTY) x -= line;
-    return !piece_is_colour(*x, me ^ 1) || (*x & step_mask(line)) == 0;
+    // along the line first behind it (none: a border cell).
+    uint64_t occupied = board_occupied(board);
+    if ((squares_between(from, king) & occupied) != 0) return true;
+    Piece behind = board->squares[ray_first_man(from, -line, occupied)];
+    return !piece_is_colour(behind, me ^ 1) || (behind & step_mask(line)) == 0;
 }
 
 // May play and take back a special move on the board.
@@ -53,25 +50,19 @@ inline bool move_gives_check(Board* board, Move move) {
     Square to = move_to(move);
     Square king = board_king(board, me ^ 1);
 
-    // Direct check from the destination (pawn captures included). The walks
-    // step a pointer and compare addresses.
-    if (squares[from] & delta_mask(king - to)) {
-        int step = delta_step(king - to);
-        const int* x = squares + to + step;
-        while (*x == EMPTY) x += step;
-        if (x == squares + king) return true;
-    }
+    // Direct check from the destination (pawn captures included), read on
+    // the board before the move: the mover still stands on from, which lies
+    // between to and the king only for a slider already giving check.
+    uint64_t occupied = board_occupied(board);
+    if ((squares[from] & delta_mask(king - to)) && (squares_between(to, king) & occupied) == 0) return true;
 
     // Discovered check: the mover leaves the line between the king and one of
     // our sliders.
     int line = delta_line_step(king - from);
     if (line == 0) return false;
-    const int* x = squares + from + line;
-    while (*x == EMPTY) x += line;
-    if (x != squares + king) return false;
-    x = squares + from - line;
-    while (*x == EMPTY) x -= line;
-    return piece_is_colour(*x, me) && (*x & step_mask(line)) && delta_line_step(king - to) != line;
+    if ((squares_between(from, king) & occupied) != 0) return false;
+    Piece behind = squares[ray_first_man(from, -line, occupied)];
+    return piece_is_colour(behind, me) && (behind & step_mask(line)) && delta_line_step(king - to) != line;
 }
 
 inline bool move_changes_material(Move move, const Board* board) {
