@@ -45,7 +45,8 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
     // negative): no extension per man.
     const int* reach = reach_toward(sq);
     uint64_t occupied = board_occupied(board);
-    uint64_t through = vacated == NO_SQUARE ? 0 : square_bit(vacated);
+    // NO_SQUARE has index -1, which names h8 here: a corner, never between two squares.
+    uint64_t through = uint64_t(1) << (square_index[vacated] & 63);
     // A tight scan finds the next man whose kind and direction could reach
     // sq; only for such men are the squares between them and sq looked at.
     for (const int* p = board->piece_list[colour];; p++) {
