@@ -199,9 +199,39 @@ TEST_F(AttackTest, LineIsClear) {
         {"a4", "d4", true},  {"a4", "e4", false}, {"d4", "h4", true}, {"h4", "a4", false},
         {"a4", "b6", true},  {"e1", "e8", true},  {"a4", "e8", true},
         {"a4", "b7", false},  // on no common line: no walk leads there
+        {"d4", "d4", true},   // a square and itself
     };
     for (const Case& c : cases) {
         EXPECT_EQ(line_is_clear(&board, sq_of(c.from), sq_of(c.to)), c.clear) << c.from << c.to;
+    }
+}
+
+// The between sets and the first man along a ray come from tables and bit
+// scans; walks over the mailbox must find the same on every pair of squares
+// and every ray of every square, with men next to the edges and corners.
+TEST_F(AttackTest, BetweenSetsAndFirstMenAgreeWithWalks) {
+    Board board = board_of("r3k2r/1p4p1/8/3Pp3/8/8/1P4P1/R3K2R w KQkq - 0 1");
+    uint64_t occupied = board.occupied[WHITE] | board.occupied[BLACK];
+    for (int a = 0; a < 64; a++) {
+        Square from = square_from_index[a];
+        for (int b = 0; b < 64; b++) {
+            Square to = square_from_index[b];
+            int step = delta_line_step(to - from);
+            uint64_t expected = 0;
+            if (step != 0) {
+                for (Square sq = from + step; sq != to; sq += step) expected |= square_bit(sq);
+            } else if (from != to && delta_step(to - from) == 0) {
+                expected = ~uint64_t(0);  // on no common line: every square
+            }
+            EXPECT_EQ(squares_between(from, to), expected) << "indices " << a << " " << b;
+        }
+        for (int ray = 0; ray < 8; ray++) {
+            int step = king_steps[ray];
+            Square sq = from + step;
+            while (board.squares[sq] == EMPTY) sq += step;
+            Square expected = board.squares[sq] == BORDER ? NO_SQUARE : sq;
+            EXPECT_EQ(ray_first_man(from, step, occupied), expected) << "index " << a << " step " << step;
+        }
     }
 }
 
