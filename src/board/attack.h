@@ -279,23 +279,13 @@ inline void board_find_checkers_after(const Board* board, Move move, AttackSet* 
 
     // The king was not in check before the move, so a checker either is the
     // man that moved or stands behind the square it left, on a line to the king.
+    // A king gives no check: its flag is left out of the mask. A pawn and a
+    // knight have no squares between them and the king they reach.
     Piece piece = squares[to];
     int diff = king - to;
-    if (piece_is_pawn(piece)) {
-        if (piece & delta_mask(diff)) {
-            attacks->checker_square[count] = to;
-            attacks->checker_step[count++] = 0;
-        }
-    } else if ((piece & delta_mask(diff)) && !piece_is_king(piece)) {
-        if (piece_is_slider(piece)) {
-            if ((squares_between(to, king) & occupied) == 0) {
-                attacks->checker_square[count] = to;
-                attacks->checker_step[count++] = -delta_line_step(diff);
-            }
-        } else {
-            attacks->checker_square[count] = to;
-            attacks->checker_step[count++] = 0;
-        }
+    if ((piece & delta_mask(diff) & ~FLAG_KING) && (squares_between(to, king) & occupied) == 0) {
+        attacks->checker_square[count] = to;
+        attacks->checker_step[count++] = piece_is_slider(piece) ? -delta_line_step(diff) : 0;
     }
 
     int line = delta_line_step(king - from);
