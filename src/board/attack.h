@@ -231,8 +231,11 @@ inline bool square_is_attacked(const Board* board, int colour, Square target) {
     // The mask index is formed at full width: the walk over the list then
     // needs no sign extension per man.
     ptrdiff_t base = 119 - static_cast<ptrdiff_t>(target);
+    // The king, first in the list, attacks only its neighbours.
+    const int* list = board->piece_list[colour];
+    if (square_distance(list[0], target) == 1) return true;
     uint64_t occupied = board_occupied(board);
-    for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) {
+    for (list++; *list != NO_SQUARE; list++) {
         Square from = *list;
         if ((squares[from] & delta_mask_from_table[base + from]) == 0) continue;
         if ((squares_between(from, target) & occupied) == 0) return true;

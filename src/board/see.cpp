@@ -47,9 +47,12 @@ static inline void attackers_gen(AttackerList* list, const Board* board, Square 
     uint64_t occupied = board_occupied(board);
     // NO_SQUARE has index -1, which names h8 here: a corner, never between two squares.
     uint64_t through = uint64_t(1) << (square_index[vacated] & 63);
+    // The king, first in the list, attacks only its neighbours.
+    const int* p = board->piece_list[colour];
+    if (square_distance(p[0], sq) == 1 && p[0] != skip) attacker_insert(list, squares, p[0]);
     // A tight scan finds the next man whose kind and direction could reach
     // sq; only for such men are the squares between them and sq looked at.
-    for (const int* p = board->piece_list[colour];; p++) {
+    for (p++;; p++) {
         size_t at;
         while ((at = static_cast<uint32_t>(*p)) != NO_SQUARE && (squares[at] & reach[at]) == 0) p++;
         if (at == NO_SQUARE) break;
