@@ -712,6 +712,7 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     // one, so there are at most eight.
     Square candidates[8];
     int candidate_count = 0;
+    uint64_t candidate_set = 0;
     for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
         Square sq = *p;
         if ((squares[sq] & delta_mask(king - sq)) == 0) continue;
@@ -722,7 +723,10 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         if (x == king || !piece_is_colour(squares[x], me)) continue;
         Square y = x + line;
         while (squares[y] == EMPTY) y += line;
-        if (y == king) candidates[candidate_count++] = x;
+        if (y == king) {
+            candidates[candidate_count++] = x;
+            candidate_set |= square_bit(x);
+        }
     }
 
     // 2. Every quiet move of a candidate that leaves its line checks; a slider
@@ -747,37 +751,44 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         }
     }
 
-    // 3. Direct checks by the other pieces, appended through one cursor.
+    // 3. Direct checks by the other pieces, appended through one cursor. The
+    // list holds the pieces by kind, queens first and knights last, so the
+    // counts of the kinds split it without a test of each man's code.
     MoveWriter writer{list->move + list->size, 0};
     const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
-    for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
+    const int* p = board->piece_list[me] + 1;
+    const int* counts = board->count_by_index;
+    for (int n = counts[2 * KIND_QUEEN + me]; n > 0; n--, p++) {
         Square from = *p;
-        bool candidate = false;
-        for (int i = 0; i < candidate_count; i++)
-            if (candidates[i] == from) candidate = true;
-        if (candidate) continue;
-        Piece piece = squares[from];
+        uint64_t bits = check_distances.bits[king - from + 119][3];
+        if (bits == 0 || (candidate_set & square_bit(from))) continue;
         writer.origin = movegen_origin(from);
-        if (piece_is_slider(piece)) {
-            uint64_t bits = check_distances.bits[king - from + 119][(piece >> 5) & 3];
-            if (bits == 0) continue;
-            switch (piece & (FLAG_DIAGONAL | FLAG_STRAIGHT)) {
-            case FLAG_DIAGONAL:
-                movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits, occupied);
-                break;
-            case FLAG_STRAIGHT:
-                movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits, occupied);
-                break;
-            default:
-                movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits, occupied);
-                break;
-            }
-        } else {
-            for (const int8_t* step = knight_check_steps(king - from); *step != 0; step++) {
-                Square to = from + *step;
-                if (squares[to] == EMPTY) writer.add(to);
-            }
-        }
+        movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits, occupied);
+    }
+    for (int n = counts[2 * KIND_ROOK + me]; n > 0; n--, p++) {
+        Square from = *p;
+        uint64_t bits = check_distances.bits[king - from + 119][2];
+        if (bits == 0 || (candidate_set & square_bit(from))) continue;
+        writer.origin = movegen_origin(from);
+        movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits, occupied);
+    }
+    for (int n = counts[2 * KIND_BISHOP + me]; n > 0; n--, p++) {
+        Square from = *p;
+        uint64_t bits = check_distances.bits[king - from + 119][1];
+        if (bits == 0 || (candidate_set & square_bit(from))) continue;
+        writer.origin = movegen_origin(from);
+        movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits, occupied);
+    }
+    // A knight checks from the empty squares a jump away from both it and the
+    // king (none for a candidate, whose moves are in already); lowest index
+    // first is the order of the knight's steps.
+    const uint64_t king_jumps = jump_masks.knight[square_index[king]] & ~occupied;
+    for (int n = counts[2 * KIND_KNIGHT + me]; n > 0; n--, p++) {
+        Square from = *p;
+        int from_index = square_index[from];
+        uint64_t targets = jump_masks.knight[from_index] & king_jumps & (((candidate_set >> from_index) & 1) - 1);
+        writer.origin = from_index << 6;
+        movegen_jump_quiets(&writer, targets);
     }
     list->size = static_cast<int>(writer.out - list->move);
 
