@@ -710,23 +710,25 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     // 1. Discovered-check candidates: the only man of ours between one of our
     // sliders and the enemy king. Each line through the king holds at most
     // one, so there are at most eight.
+    // The sliders, queens, rooks and bishops, follow the king in the list; a
+    // slider's code meets the line mask only along its own kind of line.
+    // The man between it and the king is then read off the occupied set.
     Square candidates[8];
     int candidate_count = 0;
     uint64_t candidate_set = 0;
-    for (const int* p = board->piece_list[me] + 1; *p != NO_SQUARE; p++) {
-        Square sq = *p;
+    const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
+    const uint64_t ours = board->occupied[me];
+    const int* counts = board->count_by_index;
+    const int* slider = board->piece_list[me] + 1;
+    for (int n = counts[2 * KIND_QUEEN + me] + counts[2 * KIND_ROOK + me] + counts[2 * KIND_BISHOP + me]; n > 0;
+         n--, slider++) {
+        Square sq = *slider;
         if ((squares[sq] & delta_mask(king - sq)) == 0) continue;
-        int line = delta_line_step(king - sq);
-        if (line == 0) continue;  // a knight unmasks nothing
-        Square x = sq + line;
-        while (squares[x] == EMPTY) x += line;
-        if (x == king || !piece_is_colour(squares[x], me)) continue;
-        Square y = x + line;
-        while (squares[y] == EMPTY) y += line;
-        if (y == king) {
-            candidates[candidate_count++] = x;
-            candidate_set |= square_bit(x);
-        }
+        uint64_t between = squares_between(sq, king) & occupied;
+        // Exactly one man between them, and one of ours.
+        if (!(((between & (between - 1)) == 0) & ((between & ours) != 0))) continue;
+        candidates[candidate_count++] = square_from_index[__builtin_ctzll(between)];
+        candidate_set |= between;
     }
 
     // 2. Every quiet move of a candidate that leaves its line checks; a slider
@@ -755,9 +757,7 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     // list holds the pieces by kind, queens first and knights last, so the
     // counts of the kinds split it without a test of each man's code.
     MoveWriter writer{list->move + list->size, 0};
-    const uint64_t occupied = board->occupied[WHITE] | board->occupied[BLACK];
     const int* p = board->piece_list[me] + 1;
-    const int* counts = board->count_by_index;
     for (int n = counts[2 * KIND_QUEEN + me]; n > 0; n--, p++) {
         Square from = *p;
         uint64_t bits = check_distances.bits[king - from + 119][3];
