@@ -365,6 +365,24 @@ constexpr NeighbourReach neighbour_reach_build() {
 
 constexpr NeighbourReach neighbour_reach = neighbour_reach_build();
 
+// The squares that the pawns of the set attack.
+inline uint64_t pawn_attacks(uint64_t pawns, int colour) {
+    constexpr uint64_t FILE_A = 0x0101010101010101;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    return colour == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                           : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+}
+
+// The squares of a set beside the square of index king_index as bits in
+// king_steps order: rotated so that the neighbour a row down and a file
+// left lands on bit 0, the neighbours sit at bits 0-2, 8, 10 and 16-18.
+// The rotation wraps no neighbour onto another: the set holds only
+// squares of the board beside the king.
+inline int neighbour_bits(uint64_t set, int king_index) {
+    uint64_t x = rotate_left(set, 9 - king_index);
+    return static_cast<int>((x & 7) | ((x >> 5) & 8) | ((x >> 6) & 16) | ((x >> 11) & 0xE0));
+}
+
 // Bit i for king_steps[i], indexed by step + 17; 0 for a step that is none of them.
 struct KingStepBits {
     int bit[35];
@@ -631,7 +649,6 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     EvasionGen gen = {board, list, board->side_to_move, legal, stop};
     int me = gen.me;
     int opp = me ^ 1;
-    int opp_bit = colour_bit(opp);
     const int* squares = board->squares;
     Square king = board_king(board, me);
     list->size = 0;
@@ -641,22 +658,16 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     // checker that is no slider has step 0, which matches no king step.
     int away = 0;
     for (int i = 0; i < attacks->count; i++) away |= king_step_bits.bit[17 - attacks->checker_step[i]];
-    int open = 0;  // empty or enemy squares beside the king, not straight away from a checker
-    for (int i = 0; i < 8; i++) {
-        Piece target = squares[king + king_steps[i]];
-        if (target == EMPTY || (target & opp_bit)) open |= 1 << i;
-    }
-    open &= ~away;
+    // The empty or enemy squares beside the king, not straight away from a
+    // checker and, when legal, not attacked by an enemy pawn.
+    const int king_index = square_index[king];
+    uint64_t near = jump_masks.king[king_index] & ~board->occupied[me];
+    if (legal) near &= ~pawn_attacks(board->pawn_set[opp], opp);
+    int open = neighbour_bits(near, king_index) & ~away;
     if (legal && open != 0) open &= ~evasion_attacked_neighbours(board, opp, king, open);
+    if (stop && open != 0) return true;
     int king_origin = movegen_origin(king);
-    Square behind = -pawn_step[opp];  // from a square to the enemy pawns that attack it
-    Piece enemy_pawn = pawn_of_colour[opp];
-    for (; open != 0; open &= open - 1) {
-        Square to = king + king_steps[__builtin_ctz(open)];
-        if (legal && (squares[to + behind + 1] == enemy_pawn || squares[to + behind - 1] == enemy_pawn)) continue;
-        if (stop) return true;
-        movegen_add(list, king_origin, to);
-    }
+    for (; open != 0; open &= open - 1) movegen_add(list, king_origin, king + king_steps[__builtin_ctz(open)]);
 
     // 2. Double check: only the king can answer.
     if (attacks->count >= 2) return false;
