@@ -477,13 +477,15 @@ void movegen_pawn_captures(const Board* board, MoveList* list, uint64_t occupied
     const uint64_t takers = ME == WHITE ? (pawns & ~FILE_A & (enemy >> 7)) | (pawns & ~FILE_H & (enemy >> 9))
                                         : (pawns & ~FILE_A & (enemy << 9)) | (pawns & ~FILE_H & (enemy << 7));
     const uint64_t pushers = pawns & LAST_BUT_ONE & (ME == WHITE ? ~occupied >> 8 : ~occupied << 8);
-    uint64_t todo = takers | pushers;
     const int* squares = board->squares;
-    for (const int* p = board->pawn_list[ME]; todo != 0; p++) {
-        Square from = *p;
+    // The slots of those pawns in their list, as a set: taken lowest first,
+    // they come in list order with no walk over the pawns that have nothing to do.
+    uint32_t slots = 0;
+    for (uint64_t todo = takers | pushers; todo != 0; todo &= todo - 1)
+        slots |= uint32_t(1) << board->list_slot[square_from_index[__builtin_ctzll(todo)]];
+    for (; slots != 0; slots &= slots - 1) {
+        Square from = board->pawn_list[ME][__builtin_ctz(slots)];
         uint64_t bit = square_bit(from);
-        if ((todo & bit) == 0) continue;
-        todo ^= bit;
         if (takers & bit) movegen_pawn_capture_pair<ME>(squares, list, from);
         if (pushers & bit) movegen_add_pawn_move(list, from, from + s);
     }
