@@ -505,10 +505,21 @@ TEST(SearchProcess, ProgressLinesOnlyAfterOneSecond) {
     for (const std::string& line : lines) time_lines += starts_with(line, "info time ") ? 1 : 0;
     EXPECT_EQ(time_lines, 1);  // the final report only
 
-    engine.send("go movetime 1600");
-    lines = engine.until("bestmove");
-    expect_final_report(lines);
+    // A long search: once its first second is over, each root move it starts
+    // is announced. How soon after that second a root move starts depends on
+    // the machine's speed, so the search runs until one is announced.
+    engine.send("go infinite");
+    lines = engine.until("info currmove ");
     EXPECT_TRUE(has_line_starting(lines, "info currmove "));
+    // The first periodic report comes at the first check after that second.
+    if (!has_line_starting(lines, "info hashfull ")) {
+        std::vector<std::string> more = engine.until("info hashfull ");
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    engine.send("stop");
+    std::vector<std::string> rest = engine.until("bestmove");
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    expect_final_report(lines);
     // A periodic time line, each followed by the table fill, before the final one.
     int periodic = 0;
     for (size_t i = 0; i + 3 < lines.size(); i++) {
