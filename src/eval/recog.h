@@ -47,6 +47,9 @@ inline bool at(const Board* board, Square square, int code) { return board->squa
 // A square by its name, "a1" .. "h8".
 constexpr Square sq(const char* name) { return square_make(name[1] - '0' + 3, name[0] - 'a' + 4); }
 
+// The bit of a square, by its name, in the 64-square sets of the board.
+constexpr uint64_t bit(const char* name) { return uint64_t(1) << ((name[1] - '1') * 8 + (name[0] - 'a')); }
+
 // By colour and square of that colour's king: which corner rook the king may
 // shut in, so that one lookup settles the common case of neither.
 constexpr uint8_t TRAP_NONE = 0, TRAP_QUEEN_SIDE = 1, TRAP_KING_SIDE = 2;
@@ -66,12 +69,24 @@ inline constexpr KingRookTrap KING_ROOK_TRAP{};
 
 inline PatternSums pattern_sums(const Board* board) {
     using pattern_detail::at;
+    using pattern_detail::bit;
     using pattern_detail::sq;
     const int WB = WHITE_BISHOP, BB = BLACK_BISHOP, WP = WHITE_PAWN, BP = BLACK_PAWN;
     const int WR = WHITE_ROOK, BR = BLACK_ROOK;
     int both = 0, open_only = 0;
 
-    if (board->count_by_index[INDEX_WHITE_BISHOP] != 0) {
+    // Each bishop pattern needs a man of the bishop's colour on the bishop's
+    // square, and the blocked ones a pawn with the square ahead of it taken.
+    // Such men are rare, so these sets settle the common case with one test
+    // per kind, and only a set that is not empty needs the squares.
+    const uint64_t white_men = board->occupied[WHITE], black_men = board->occupied[BLACK];
+    const uint64_t men = white_men | black_men;
+    uint64_t white_edge = white_men & (bit("a7") | bit("b8") | bit("h7") | bit("g8") | bit("a6") | bit("h6"));
+    uint64_t black_edge = black_men & (bit("a2") | bit("b1") | bit("h2") | bit("g1") | bit("a3") | bit("h3"));
+    uint64_t white_blocked = board->pawn_set[WHITE] & (bit("d2") | bit("e2")) & (men >> 8);
+    uint64_t black_blocked = board->pawn_set[BLACK] & (bit("d7") | bit("e7")) & (men << 8);
+
+    if (white_edge != 0) {
         // Bishops trapped behind an enemy pawn on the edge.
         if ((at(board, sq("a7"), WB) && at(board, sq("b6"), BP)) ||
             (at(board, sq("b8"), WB) && at(board, sq("c7"), BP)))
@@ -81,11 +96,13 @@ inline PatternSums pattern_sums(const Board* board) {
             both -= 100;
         if (at(board, sq("a6"), WB) && at(board, sq("b5"), BP)) both -= 50;
         if (at(board, sq("h6"), WB) && at(board, sq("g5"), BP)) both -= 50;
+    }
+    if (white_blocked != 0) {
         // Bishops blocked in by their own centre pawn with the square ahead taken.
         if (at(board, sq("c1"), WB) && at(board, sq("d2"), WP) && !at(board, sq("d3"), EMPTY)) open_only -= 50;
         if (at(board, sq("f1"), WB) && at(board, sq("e2"), WP) && !at(board, sq("e3"), EMPTY)) open_only -= 50;
     }
-    if (board->count_by_index[INDEX_BLACK_BISHOP] != 0) {
+    if (black_edge != 0) {
         if ((at(board, sq("a2"), BB) && at(board, sq("b3"), WP)) ||
             (at(board, sq("b1"), BB) && at(board, sq("c2"), WP)))
             both += 100;
@@ -94,6 +111,8 @@ inline PatternSums pattern_sums(const Board* board) {
             both += 100;
         if (at(board, sq("a3"), BB) && at(board, sq("b4"), WP)) both += 50;
         if (at(board, sq("h3"), BB) && at(board, sq("g4"), WP)) both += 50;
+    }
+    if (black_blocked != 0) {
         if (at(board, sq("c8"), BB) && at(board, sq("d7"), BP) && !at(board, sq("d6"), EMPTY)) open_only += 50;
         if (at(board, sq("f8"), BB) && at(board, sq("e7"), BP) && !at(board, sq("e6"), EMPTY)) open_only += 50;
     }

@@ -237,6 +237,23 @@ TEST(Recog, Patterns) {
         {"R2K3k/8/8/8/8/8/8/8 w - - 0 1", 0, 0},
         // Each line once: both alternatives present still count 100.
         {"1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
+        // The king's wing, and every edge square of black's bishops.
+        {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", -100, -100},
+        {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", -100, -100},
+        {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", -50, -50},
+        {"4k3/8/8/8/8/8/2P5/1b2K3 w - - 0 1", 100, 100},
+        {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 100, 100},
+        {"4k3/8/8/8/8/8/5P2/4K1b1 w - - 0 1", 100, 100},
+        {"4k3/8/8/8/1P6/b7/8/4K3 w - - 0 1", 50, 50},
+        // The f1 and f8 bishops blocked, the square ahead taken by either side.
+        {"4k3/8/8/8/8/4p3/4P3/4KB2 w - - 0 1", -50, 0},
+        {"4kb2/4p3/4P3/8/8/8/8/4K3 w - - 0 1", 50, 0},
+        // Other men on those squares, or a bishop without the pawn, count nothing.
+        {"4k3/R7/1p6/8/8/8/8/4K3 w - - 0 1", 0, 0},
+        {"4k3/8/8/8/8/3N4/3P4/2Q1K3 w - - 0 1", 0, 0},
+        {"4k3/8/8/8/8/8/3P4/2B1K3 w - - 0 1", 0, 0},
+        {"4k3/8/8/8/8/3N4/8/2B1K3 w - - 0 1", 0, 0},
+        {"4k3/7B/8/6p1/8/8/8/4K3 w - - 0 1", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
