@@ -45,10 +45,10 @@ struct PawnSums {
     int endgame;
 };
 
-// Scores one pawn of `us` on square sq into the sums; sets the passed file and
-// the second-rank flag.
+// Scores one pawn of `us` on square sq into the sums and adds its file to
+// *passed when it is passed.
 template <int Us>
-inline void score_pawn(const Board* board, Square sq, PawnSums* sums, PawnEntry* entry) {
+inline void score_pawn(const Board* board, Square sq, PawnSums* sums, int* passed_files) {
     constexpr int us = Us;
     int f = square_file(sq);
     int row = square_row(sq) ^ (Us == WHITE ? 0 : 15);  // relative row, 5 (rank 2) .. 10 (rank 7)
@@ -103,8 +103,7 @@ inline void score_pawn(const Board* board, Square sq, PawnSums* sums, PawnEntry*
         sums->opening += 5 + (50 * rank_bonus[rank] + 128) / 256;
         sums->endgame += 10 + (100 * rank_bonus[rank] + 128) / 256;
     }
-    if (passed) entry->passed_files[us] |= static_cast<uint8_t>(1 << (f - 4));
-    if (rank == 2) entry->pawn_on_second[us] = 1;
+    *passed_files |= static_cast<int>(passed) << (f - 4);
 }
 
 // The square of the front pawn of a formation on one file that no enemy pawn
@@ -125,20 +124,25 @@ int single_file_front_of(const Board* board, int us, int files) {
 void pawn_compute(const Board* board, PawnEntry* entry) {
     PawnSums sums[2] = {{0, 0}, {0, 0}};
     int files[2] = {0, 0};
-    entry->pawn_on_second[WHITE] = entry->pawn_on_second[BLACK] = 0;
-    entry->passed_files[WHITE] = entry->passed_files[BLACK] = 0;
+    int passed[2] = {0, 0};
 
     for (const int* list = board->pawn_list[WHITE]; *list != NO_SQUARE; list++) {
-        score_pawn<WHITE>(board, *list, &sums[WHITE], entry);
+        score_pawn<WHITE>(board, *list, &sums[WHITE], &passed[WHITE]);
         files[WHITE] |= 1 << (square_file(*list) - 4);
     }
     for (const int* list = board->pawn_list[BLACK]; *list != NO_SQUARE; list++) {
-        score_pawn<BLACK>(board, *list, &sums[BLACK], entry);
+        score_pawn<BLACK>(board, *list, &sums[BLACK], &passed[BLACK]);
         files[BLACK] |= 1 << (square_file(*list) - 4);
     }
 
     entry->opening = static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
     entry->endgame = static_cast<int16_t>((sums[WHITE].endgame - sums[BLACK].endgame) * pawn_structure_weight / 256);
+    entry->passed_files[WHITE] = static_cast<uint8_t>(passed[WHITE]);
+    entry->passed_files[BLACK] = static_cast<uint8_t>(passed[BLACK]);
+    // The second ranks as sets, rank 2 in bits 8..15 and rank 7 in bits 48..55,
+    // instead of a test of every pawn's rank.
+    entry->pawn_on_second[WHITE] = (board->pawn_set[WHITE] & 0x000000000000FF00ull) != 0;
+    entry->pawn_on_second[BLACK] = (board->pawn_set[BLACK] & 0x00FF000000000000ull) != 0;
     for (int us = WHITE; us <= BLACK; us++)
         entry->single_file_front[us] = static_cast<uint8_t>(single_file_front_of(board, us, files[us]));
 }
