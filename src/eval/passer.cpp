@@ -48,10 +48,10 @@ bool unstoppable(const Board* board, int us, Square sq, Square promo) {
 bool step_is_safe(const Board* board, int us, Square sq, Square front) {
     int them = us ^ 1;
     if (!square_is_attacked(board, them, front)) {
+        // The first man behind the pawn on its file, if any (NO_SQUARE, whose
+        // cell holds no man of either colour, when the file behind is empty).
         int step = pawn_step[us];
-        Square x = sq - step;
-        while (board->squares[x] == EMPTY) x -= step;
-        Piece behind = board->squares[x];
+        Piece behind = board->squares[ray_first_man(sq, -step, board_occupied(board))];
         if ((behind & step_mask(step)) == 0 || !piece_is_colour(behind, them)) return true;
     }
     return see_move_sign(board, move_make(sq, front));

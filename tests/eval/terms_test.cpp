@@ -167,6 +167,12 @@ TEST(Passers, Terms) {
         // A black passer counts against white: outside the square of the
         // white king, unstoppable.
         {"4k3/8/8/8/8/8/4p3/7K b - - 0 1", -70, -(20 + 920 + 5 * (4 * 3 - 7))},
+        // d5 with d6 unattacked: an enemy rook behind it on the file makes the
+        // step lose the pawn (ordinary base); its own rook behind, or a man
+        // between the pawn and the enemy rook, leaves the step free.
+        {"4k3/8/8/3P4/8/8/8/3rK3 w - - 0 1", 28, 20 + (77 * (120 + 5 * (4 * 2 - 5)) + 128) / 256},
+        {"4k3/8/8/3P4/8/8/8/3RK3 w - - 0 1", 28, 20 + (77 * (180 + 5 * (4 * 2 - 5)) + 128) / 256},
+        {"4k3/8/8/3P4/8/3N4/8/3rK3 w - - 0 1", 28, 20 + (77 * (180 + 5 * (4 * 2 - 5)) + 128) / 256},
     };
     for (const TermCase& c : cases) {
         SCOPED_TRACE(c.fen);
