@@ -78,6 +78,9 @@ int cached_material_weight = -1;
 int cached_pawn_weight = -1;
 bool score_cache_usable = true;
 
+// The cache while it may be used, else nullptr: one test for both conditions.
+ScoreEntry* live_score_cache = nullptr;
+
 void score_cache_note_weights() {
     if (material_table == nullptr && pawn_table == nullptr) return;
     if (cached_material_weight < 0) {
@@ -88,8 +91,8 @@ void score_cache_note_weights() {
     }
 }
 
-inline ScoreEntry* score_slot(const Board* board) {
-    return &score_cache[static_cast<uint32_t>(board->position_key) & (SCORE_CACHE_SIZE - 1)];
+inline ScoreEntry* score_slot(ScoreEntry* cache, const Board* board) {
+    return &cache[static_cast<uint32_t>(board->position_key) & (SCORE_CACHE_SIZE - 1)];
 }
 
 // Whether the lazy shortcut may be tried: it is on and both sides keep more
@@ -129,20 +132,14 @@ inline int finish(const Board* board, const MaterialEntry& material, int& scale_
     return board->side_to_move == BLACK ? -s : s;
 }
 
-// The body of eval_position. With Trace set it also records every term in
-// *trace; the search uses the instance without it.
+// The body of eval_position after a miss in the score cache; the result is
+// stored in *cached unless that is nullptr. With Trace set it also records
+// every term in *trace; the search uses the instance without it, kept out of
+// line so that a hit in the cache returns without the set-up of the full
+// evaluation.
 template <bool Trace>
-int evaluate(const Board* board, int alpha, int beta, EvalTrace* trace) {
-    ScoreEntry* cached = nullptr;
-    if (!Trace && score_cache_usable && score_cache != nullptr) {
-        cached = score_slot(board);
-        if (cached->key == board->position_key) {
-            int s = cached->cheap;
-            if (lazy_applies(board) && lazy_cuts(s, alpha, beta)) return s;
-            return cached->full;
-        }
-    }
-
+__attribute__((noinline)) int evaluate(const Board* board, int alpha, int beta, ScoreEntry* cached,
+                                       EvalTrace* trace) {
     const MaterialEntry& material = *material_lookup(board);
 
     int opening = material.opening + board->pst_opening;
@@ -269,11 +266,22 @@ int option_weight(const char* name) {
     return (percent * 256 + 50) / 100;
 }
 
-int eval_position(const Board* board, int alpha, int beta) { return evaluate<false>(board, alpha, beta, nullptr); }
+int eval_position(const Board* board, int alpha, int beta) {
+    ScoreEntry* cached = nullptr;
+    if (live_score_cache != nullptr) {
+        cached = score_slot(live_score_cache, board);
+        if (cached->key == board->position_key) {
+            int s = cached->cheap;
+            if (lazy_applies(board) && lazy_cuts(s, alpha, beta)) return s;
+            return cached->full;
+        }
+    }
+    return evaluate<false>(board, alpha, beta, cached, nullptr);
+}
 
 int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace) {
     memset(trace, 0, sizeof(*trace));
-    return evaluate<true>(board, alpha, beta, trace);
+    return evaluate<true>(board, alpha, beta, nullptr, trace);
 }
 
 void eval_read_options() {
@@ -286,6 +294,7 @@ void eval_read_options() {
     king_safety_variant = option_get_bool("Vorn King Safety");
     score_cache_note_weights();
     score_cache_clear();
+    live_score_cache = score_cache_usable ? score_cache : nullptr;
 }
 
 namespace {
