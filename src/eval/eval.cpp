@@ -45,6 +45,9 @@ inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * 
 constexpr int TEMPO_OPENING[2] = {20, -20};
 constexpr int TEMPO_ENDGAME[2] = {10, -10};
 
+// White's score times this is the side to move's.
+constexpr int SIDE_SIGN[2] = {1, -1};
+
 inline int colour_of_square(Square sq) { return (square_file(sq) + square_row(sq)) & 1; }
 
 // Evaluations by position key. A full evaluation depends only on the position
@@ -123,13 +126,12 @@ inline int finish(const Board* board, const MaterialEntry& material, int& scale_
         }
     }
 
-    if (s > 0) {
-        s = s * scale_white / 16;
-    } else if (s < 0) {
-        s = s * scale_black / 16;
-    }
+    // The factor of the side ahead (a score of 0 stays 0 under either), chosen
+    // and applied without a branch on the sign.
+    int scale = s > 0 ? scale_white : scale_black;
+    s = s * scale / 16;
     s = clamp(s, -SCORE_MATE_BOUND, SCORE_MATE_BOUND);
-    return board->side_to_move == BLACK ? -s : s;
+    return s * SIDE_SIGN[board->side_to_move];
 }
 
 // The body of eval_position after a miss in the score cache; the result is
