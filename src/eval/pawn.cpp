@@ -106,6 +106,15 @@ inline void score_pawn(const Board* board, Square sq, PawnSums* sums, int* passe
     *passed_files |= static_cast<int>(passed) << (f - 4);
 }
 
+// The files of a set of squares, bit 0 the a-file: its eight ranks or-ed
+// together, at once rather than pawn by pawn.
+inline int files_of(uint64_t set) {
+    set |= set >> 32;
+    set |= set >> 16;
+    set |= set >> 8;
+    return static_cast<int>(set & 0xFF);
+}
+
 // The square of the front pawn of a formation on one file that no enemy pawn
 // beside it can meet, else 0.
 int single_file_front_of(const Board* board, int us, int files) {
@@ -123,17 +132,12 @@ int single_file_front_of(const Board* board, int us, int files) {
 
 void pawn_compute(const Board* board, PawnEntry* entry) {
     PawnSums sums[2] = {{0, 0}, {0, 0}};
-    int files[2] = {0, 0};
     int passed[2] = {0, 0};
 
-    for (const int* list = board->pawn_list[WHITE]; *list != NO_SQUARE; list++) {
+    for (const int* list = board->pawn_list[WHITE]; *list != NO_SQUARE; list++)
         score_pawn<WHITE>(board, *list, &sums[WHITE], &passed[WHITE]);
-        files[WHITE] |= 1 << (square_file(*list) - 4);
-    }
-    for (const int* list = board->pawn_list[BLACK]; *list != NO_SQUARE; list++) {
+    for (const int* list = board->pawn_list[BLACK]; *list != NO_SQUARE; list++)
         score_pawn<BLACK>(board, *list, &sums[BLACK], &passed[BLACK]);
-        files[BLACK] |= 1 << (square_file(*list) - 4);
-    }
 
     entry->opening = static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
     entry->endgame = static_cast<int16_t>((sums[WHITE].endgame - sums[BLACK].endgame) * pawn_structure_weight / 256);
@@ -143,6 +147,8 @@ void pawn_compute(const Board* board, PawnEntry* entry) {
     // instead of a test of every pawn's rank.
     entry->pawn_on_second[WHITE] = (board->pawn_set[WHITE] & 0x000000000000FF00ull) != 0;
     entry->pawn_on_second[BLACK] = (board->pawn_set[BLACK] & 0x00FF000000000000ull) != 0;
-    for (int us = WHITE; us <= BLACK; us++)
-        entry->single_file_front[us] = static_cast<uint8_t>(single_file_front_of(board, us, files[us]));
+    for (int us = WHITE; us <= BLACK; us++) {
+        int files = files_of(board->pawn_set[us]);
+        entry->single_file_front[us] = static_cast<uint8_t>(single_file_front_of(board, us, files));
+    }
 }
