@@ -21,7 +21,6 @@ constexpr int ORDER_TRANS = 32766;
 constexpr int ORDER_QUIET_BASE = -24000;
 constexpr int ORDER_GOOD_CAPTURE = 4000;
 constexpr int ORDER_BAD_CAPTURE = -28000;
-constexpr int16_t SORT_SENTINEL = -32768;
 constexpr int HISTORY_LIMIT_VALUE = 16384;
 constexpr int PROMOTION_KIND_QUEEN = 3;
 
@@ -281,14 +280,11 @@ static bool picker_serve(MovePicker* picker, Move move) {
 
 static void stage_captures(MovePicker* picker) {
     MoveList* list = &picker->list;
+    const Board* board = picker->board;
     list->size = 0;
-    movegen_captures(picker->board, list);
-    if (picker->board->en_passant != NO_SQUARE) movegen_en_passant(picker->board, list);
-    if (list->size >= 2) {
-        for (int i = 0; i < list->size; i++)
-            list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], picker->board));
-        movelist_sort(list);
-    }
+    movegen_captures(board, list);
+    if (board->en_passant != NO_SQUARE) movegen_en_passant(board, list);
+    if (list->size >= 2) movelist_value_and_sort(list, [board](Move m) { return capture_mvv_lva(m, board); });
     picker->bad_list.size = 0;
 }
 

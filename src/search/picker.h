@@ -155,6 +155,45 @@ int move_order_value(Move move, const Board* board, int height, int trans_move);
 void movelist_score(MoveList* list, const Board* board, int height, int trans_move);
 // Stable insertion sort, highest value first.
 void movelist_sort(MoveList* list);
+
+// Below every ordering value: ends the scans of the insertion sorts.
+constexpr int16_t SORT_SENTINEL = -32768;
+
+// Values each move of a list of at least one move with value_of and sorts
+// the list as movelist_sort does, in the same single pass from the back:
+// a move is valued as it is inserted into the sorted tail, so that the list
+// is walked once rather than once to value it and once to sort it.
+template <typename ValueOf>
+inline void movelist_value_and_sort(MoveList* list, ValueOf value_of) {
+    const int size = list->size;
+    Move* moves = list->move;
+    int16_t* values = list->value;
+    if (size == MOVELIST_SIZE) {
+        // No room for the sentinel: the general sort.
+        for (int i = 0; i < size; i++) values[i] = static_cast<int16_t>(value_of(moves[i]));
+        movelist_sort(list);
+        return;
+    }
+    values[size] = SORT_SENTINEL;
+    values[size - 1] = static_cast<int16_t>(value_of(moves[size - 1]));
+    for (int i = size - 2; i >= 0; i--) {
+        Move move = moves[i];
+        int16_t value = static_cast<int16_t>(value_of(move));
+        if (values[i + 1] <= value) {
+            values[i] = value;
+            continue;
+        }
+        int j = i;
+        do {
+            moves[j] = moves[j + 1];
+            values[j] = values[j + 1];
+            j++;
+        } while (values[j + 1] > value);
+        moves[j] = move;
+        values[j] = value;
+    }
+}
+
 inline int capture_mvv_lva(Move move, const Board* board) {
     if (move_is_en_passant(move)) return 5;
     int victim = board->squares[move_to(move)];

@@ -43,12 +43,9 @@ bool king_corner_stalemate(const Board* board, int colour) {
 static void qs_build_evasions(MoveList* list, const Board* board, const AttackSet* attacks) {
     movegen_evasions(board, list, attacks, true, false);
     if (list->size < 2) return;  // in order as it is
-    for (int i = 0; i < list->size; i++) {
-        Move m = list->move[i];
-        int value = move_changes_material(m, board) ? capture_mvv_lva(m, board) : -24000;
-        list->value[i] = static_cast<int16_t>(value);
-    }
-    movelist_sort(list);
+    movelist_value_and_sort(list, [board](Move m) {
+        return move_changes_material(m, board) ? capture_mvv_lva(m, board) : -24000;
+    });
 }
 
 static void qs_build_captures(MoveList* list, const Board* board) {
@@ -57,8 +54,7 @@ static void qs_build_captures(MoveList* list, const Board* board) {
     // Most positions have no en-passant square, and then no such capture.
     if (board->en_passant != NO_SQUARE) movegen_en_passant(board, list);
     if (list->size < 2) return;  // in order as it is
-    for (int i = 0; i < list->size; i++) list->value[i] = static_cast<int16_t>(capture_mvv_lva(list->move[i], board));
-    movelist_sort(list);
+    movelist_value_and_sort(list, [board](Move m) { return capture_mvv_lva(m, board); });
 }
 
 static void qs_build_checks(MoveList* list, Board* board) {
