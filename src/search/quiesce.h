@@ -35,17 +35,20 @@ inline bool position_repeated(const Board* board) {
 bool king_corner_stalemate(const Board* board, int colour);
 // A move that delta pruning must never skip: a pawn reaching the seventh or
 // eighth rank, the capture of a queen, or the capture of a pawn about to promote.
+// The three tests are cheap and their outcomes follow no pattern: they are
+// all made, and combined without a branch.
 inline bool move_is_dangerous(Move move, const Board* board) {
     int me = board->side_to_move;
     Square from = move_from(move), to = move_to(move);
     Piece piece = board->squares[from];
-    if (piece_is_pawn(piece) && (square_row(to) ^ row_flip[me]) >= 10) return true;
+    bool pawn_arrives = piece_is_pawn(piece) & ((square_row(to) ^ row_flip[me]) >= 10);
 
     Square captured_square = move_is_en_passant(move) ? to - pawn_step[me] : to;
     Piece captured = board->squares[captured_square];
-    if (captured == EMPTY) return false;
-    if (piece_kind[captured] == KIND_QUEEN) return true;
-    return piece_is_pawn(captured) && (square_row(captured_square) ^ row_flip[me]) <= 5;
+    // A queen is the only man with both line flags (empty squares have none).
+    bool queen_taken = (captured & (FLAG_DIAGONAL | FLAG_STRAIGHT)) == (FLAG_DIAGONAL | FLAG_STRAIGHT);
+    bool promoter_taken = piece_is_pawn(captured) & ((square_row(captured_square) ^ row_flip[me]) <= 5);
+    return pawn_arrives | queen_taken | promoter_taken;
 }
 
 // Narrows the window to the mate scores still possible at this height; true,
