@@ -290,18 +290,27 @@ static void stage_captures(MovePicker* picker) {
 
 static void stage_killers(MovePicker* picker) {
     // The four are not compared with each other: a killer of both heights is offered twice.
+    // Each is written at the next place and counted unless it is no move.
     MoveList* list = &picker->list;
-    list->size = 0;
-    for (int i = 0; i < 4; i++)
-        if (picker->killer[i] != NO_MOVE) movelist_add(list, static_cast<Move>(picker->killer[i]));
+    int size = 0;
+    for (int i = 0; i < 4; i++) {
+        list->move[size] = static_cast<Move>(picker->killer[i]);
+        size += picker->killer[i] != NO_MOVE;
+    }
+    list->size = size;
 }
 
 // Keeps the moves from index first on that futility pruning spares, in order.
 static void picker_drop_futile(MovePicker* picker, int first) {
     MoveList* list = &picker->list;
     int kept = first;
-    for (int i = first; i < list->size; i++)
-        if (futility_spares(picker->board, list->move[i])) list->move[kept++] = list->move[i];
+    // Every move is written at the next place and kept by counting it, so
+    // that whether it is kept costs no branch.
+    for (int i = first; i < list->size; i++) {
+        Move move = list->move[i];
+        list->move[kept] = move;
+        kept += futility_spares(picker->board, move);
+    }
     list->size = kept;
 }
 
