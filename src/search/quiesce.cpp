@@ -81,7 +81,7 @@ static void qs_build_checks(MoveList* list, Board* board) {
 // Captures worth searching: en passant, captures of a man at least as valuable
 // as the capturer, capturing queen promotions, and anything else whose
 // exchange does not lose material. Under-promotions are never searched.
-static bool qs_capture_is_worth(Move m, const Board* board) {
+static inline __attribute__((always_inline)) bool qs_capture_is_worth(Move m, const Board* board) {
     if (move_is_en_passant(m)) return true;
     Piece victim = board->squares[move_to(m)];
     if (move_is_promotion(m)) {
@@ -172,31 +172,38 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     for (int i = 0; i < list.size; i++) {
         Move m = list.move[i];
         // Delta pruning: even winning the captured man outright cannot reach
-        // alpha. A pruned move only lifts the best score to its estimate, so
-        // one whose estimate does not beat the best score so far changes
-        // nothing, whether or not it would be served: it needs neither the
-        // exchange nor the legality test. The danger test is the cheaper of
-        // the two that spare a move, and goes first.
-        bool pruned = false;
-        int estimate = 0;
+        // alpha; a move that checks or is dangerous is spared. A pruned move
+        // only lifts the best score to its estimate, and only when it would
+        // have been served, being worth it and legal. So a move whose
+        // estimate does not beat the best score so far changes nothing
+        // unless it checks: it needs neither the exchange nor the legality
+        // test. Any other candidate is served or pruned only when it is worth
+        // it and legal, whether it checks or not: those tests come first, and
+        // the check test is made only for the moves that pass them. The
+        // danger test is the cheapest of the three and goes first.
+        bool served = false;  // found worth it and legal already
         if (delta) {
-            estimate = futility_base;
+            int estimate = futility_base;
             if (move_is_en_passant(m))
                 estimate += PAWN_VALUE;
             else
                 estimate += piece_value[board->squares[move_to(m)]];
             if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
-            if (estimate <= alpha && !move_is_dangerous(m, board) && !move_gives_check(board, m)) {
-                if (estimate <= best) continue;
-                pruned = true;
+            if (estimate <= alpha && !move_is_dangerous(m, board)) {
+                if (estimate <= best) {
+                    if (!move_gives_check(board, m)) continue;
+                } else {
+                    if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
+                    if (!move_gives_check(board, m)) {
+                        best = estimate;
+                        pv[0] = NO_MOVE;
+                        continue;
+                    }
+                    served = true;
+                }
             }
         }
-        if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
-        if (pruned) {
-            best = estimate;
-            pv[0] = NO_MOVE;
-            continue;
-        }
+        if (!served && (!qs_capture_is_worth(m, board) || !move_is_legal(m, board))) continue;
         if (search_move(m)) return best;
     }
 
