@@ -3,6 +3,8 @@
 
 #include "search/quiesce.h"
 
+#include <climits>
+
 #include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -166,8 +168,10 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     }
 
     // 10. Captures worth searching, and legal.
+    // Delta pruning works only in a null window: elsewhere the base of the
+    // estimates is so high that no estimate is ever at most alpha.
     bool null_window = beta == entry_alpha + 1;
-    bool delta = search_settings.delta_pruning && null_window;
+    int estimate_base = search_settings.delta_pruning && null_window ? futility_base : INT_MAX / 2;
     qs_build_captures(&list, board);
     for (int i = 0; i < list.size; i++) {
         Move m = list.move[i];
@@ -182,25 +186,23 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         // the check test is made only for the moves that pass them. The
         // danger test is the cheapest of the three and goes first.
         bool served = false;  // found worth it and legal already
-        if (delta) {
-            int estimate = futility_base;
-            if (move_is_en_passant(m))
-                estimate += PAWN_VALUE;
-            else
-                estimate += piece_value[board->squares[move_to(m)]];
-            if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
-            if (estimate <= alpha && !move_is_dangerous(m, board)) {
-                if (estimate <= best) {
-                    if (!move_gives_check(board, m)) continue;
-                } else {
-                    if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
-                    if (!move_gives_check(board, m)) {
-                        best = estimate;
-                        pv[0] = NO_MOVE;
-                        continue;
-                    }
-                    served = true;
+        int estimate = estimate_base;
+        if (move_is_en_passant(m))
+            estimate += PAWN_VALUE;
+        else
+            estimate += piece_value[board->squares[move_to(m)]];
+        if (move_is_promotion(m)) estimate += PROMOTION_GAIN;
+        if (estimate <= alpha && !move_is_dangerous(m, board)) {
+            if (estimate <= best) {
+                if (!move_gives_check(board, m)) continue;
+            } else {
+                if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
+                if (!move_gives_check(board, m)) {
+                    best = estimate;
+                    pv[0] = NO_MOVE;
+                    continue;
                 }
+                served = true;
             }
         }
         if (!served && (!qs_capture_is_worth(m, board) || !move_is_legal(m, board))) continue;
