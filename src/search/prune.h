@@ -3,6 +3,8 @@
 // its verification search.
 #pragma once
 
+#include <climits>
+
 #include "board/board.h"
 #include "board/legal.h"
 #include "board/tables.h"
@@ -25,9 +27,11 @@ struct SearchNode {
     bool futility_known;
     int futility_value;  // static evaluation plus margin, computed at first use
     // Settled by prune_settle once the fields above are known: the parts of
-    // the per-move rules that are the same for every move of the node.
-    bool futility_applies;
-    bool reduction_applies;
+    // the per-move rules that are the same for every move of the node. A
+    // rule that never applies at the node has a depth limit that no new
+    // depth is below, so that one comparison per move tells both.
+    int futility_depth;       // futility pruning may prune a move whose new depth is below it
+    int reduction_depth;      // the history reduction may reduce a move whose new depth is below it
     int history_prune_limit;  // history ratios below it may be pruned; 0 where none is
 };
 
@@ -36,8 +40,10 @@ struct SearchNode {
 // and any other node only turns from 1 to -1, which no rule tells apart.
 inline void prune_settle(SearchNode* node) {
     bool off_pv = node->node_kind != 0 && !node->in_check;
-    node->futility_applies = off_pv && node->depth <= 2 && search_settings.futility_pruning;
-    node->reduction_applies = off_pv && node->depth >= 3 && search_settings.history_pruning;
+    bool futility_applies = off_pv && node->depth <= 2 && search_settings.futility_pruning;
+    bool reduction_applies = off_pv && node->depth >= 3 && search_settings.history_pruning;
+    node->futility_depth = futility_applies ? node->depth : INT_MIN;
+    node->reduction_depth = reduction_applies ? node->depth : INT_MIN;
     node->history_prune_limit = 0;
     if (off_pv && node->depth <= 4)
         node->history_prune_limit =
@@ -100,7 +106,7 @@ inline bool futility_spares(Board* board, Move move) {
 
 // A quiet move near the leaves that cannot bring the score up to alpha.
 inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
-    if (!node->futility_applies || new_depth >= node->depth) return false;
+    if (new_depth >= node->futility_depth) return false;
     const Board* board = node->board;
     if (!futility_kind_of_move(board, move)) return false;
 
@@ -120,7 +126,7 @@ inline bool history_prunes(const SearchNode* node, int new_depth, int history_ra
 
 // 0, 1 or 2 plies less for a late quiet move that has rarely been good.
 inline int history_reduction(const SearchNode* node, int new_depth, int history_ratio) {
-    if (!node->reduction_applies || node->searched_count < 3 || new_depth >= node->depth) return 0;
+    if (new_depth >= node->reduction_depth || node->searched_count < 3) return 0;
     if (history_ratio >= search_settings.history_threshold) return 0;
     if (search_settings.history_pruning_extended && history_ratio < search_settings.history_threshold / 2 &&
         node->depth >= 8)
