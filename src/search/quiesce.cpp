@@ -122,7 +122,6 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
 
     // 6-7. Stand pat, unless in check.
     int entry_alpha = alpha;
-    int futility_base = SCORE_MATE;
     int best = SCORE_NONE;
     int me = board->side_to_move;
     if (!in_check) {
@@ -133,7 +132,6 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
             if (best >= beta) return best;
             alpha = best;
         }
-        if (search_settings.delta_pruning) futility_base = best + search_settings.delta_margin;
     }
 
     // 8. The search of one move: true on a cut-off, the node's score being
@@ -168,10 +166,12 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     }
 
     // 10. Captures worth searching, and legal.
-    // Delta pruning works only in a null window: elsewhere the base of the
-    // estimates is so high that no estimate is ever at most alpha.
+    // Delta pruning works only in a null window: there the estimates start
+    // from the stand-pat score (which best still holds) plus the margin,
+    // elsewhere from a base so high that no estimate is ever at most alpha.
     bool null_window = beta == entry_alpha + 1;
-    int estimate_base = search_settings.delta_pruning && null_window ? futility_base : INT_MAX / 2;
+    int estimate_base =
+        search_settings.delta_pruning && null_window ? best + search_settings.delta_margin : INT_MAX / 2;
     qs_build_captures(&list, board);
     for (int i = 0; i < list.size; i++) {
         Move m = list.move[i];
