@@ -386,18 +386,21 @@ TEST_F(PickerTest, OrderingResetClearsTablesAndBuildsTheStageProgramme) {
     EXPECT_EQ(stage_table[255], 0);
 }
 
-// Every length up to a long list, with values drawn from a few (many ties)
-// or from the whole range, including the extremes: the order must be the
-// stable descending order.
-TEST(MoveListSort, MatchesStableSortForEveryShortLength) {
+// Lists of random values drawn from a few (many ties) or from the whole
+// range, including the extremes, for each size given: sort, which gets the
+// list with its moves 1, 2, ... and the values to sort them by, must leave
+// the moves in the stable descending order of their values.
+template <typename Sort>
+void expect_stable_descending(const std::vector<int>& sizes, int rounds, Sort sort) {
     uint32_t seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (int size = 0; size <= 40; size++) {
-        for (int round = 0; round < 400; round++) {
-            MoveList list;
+    static MoveList list;
+    static int16_t values[MOVELIST_SIZE];
+    for (int size : sizes) {
+        for (int round = 0; round < rounds; round++) {
             list.size = size;
             std::vector<std::pair<int16_t, Move>> want;
             for (int i = 0; i < size; i++) {
@@ -409,18 +412,46 @@ TEST(MoveListSort, MatchesStableSortForEveryShortLength) {
                 default: value = static_cast<int16_t>(static_cast<int>(next() % 9) - 4); break;
                 }
                 list.move[i] = static_cast<Move>(i + 1);
-                list.value[i] = value;
+                values[i] = value;
                 want.push_back({value, list.move[i]});
             }
             std::stable_sort(want.begin(), want.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
-            movelist_sort(&list);
+            sort(&list, values);
             for (int i = 0; i < size; i++) {
                 ASSERT_EQ(list.move[i], want[i].second) << "size " << size << " round " << round << " at " << i;
                 ASSERT_EQ(list.value[i], want[i].first) << "size " << size << " round " << round << " at " << i;
             }
         }
     }
+}
+
+std::vector<int> sizes_from(int first, int last) {
+    std::vector<int> sizes;
+    for (int size = first; size <= last; size++) sizes.push_back(size);
+    return sizes;
+}
+
+TEST(MoveListSort, MatchesStableSortForEveryShortLength) {
+    expect_stable_descending(sizes_from(0, 40), 400, [](MoveList* list, const int16_t* values) {
+        for (int i = 0; i < list->size; i++) list->value[i] = values[i];
+        movelist_sort(list);
+    });
+    // A full list leaves no room for the sentinel.
+    expect_stable_descending({MOVELIST_SIZE - 1, MOVELIST_SIZE}, 4, [](MoveList* list, const int16_t* values) {
+        for (int i = 0; i < list->size; i++) list->value[i] = values[i];
+        movelist_sort(list);
+    });
+}
+
+// The values come from the moves (move i + 1 has the value of place i),
+// asked for while the list is sorted, and a full list takes the general sort.
+TEST(MoveListSort, ValuedWhileSortedMatchesStableSort) {
+    auto sort = [](MoveList* list, const int16_t* values) {
+        movelist_value_and_sort(list, [values](Move m) { return values[m - 1]; });
+    };
+    expect_stable_descending(sizes_from(1, 40), 400, sort);
+    expect_stable_descending({MOVELIST_SIZE - 1, MOVELIST_SIZE}, 4, sort);
 }
 
 TEST(MoveListSort, StableByDescendingValue) {
