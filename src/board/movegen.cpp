@@ -146,6 +146,23 @@ inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Squar
     (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits, occupied), ...);
 }
 
+// The direct checks of a run of count sliders of one kind (k = 1 bishop,
+// 2 rook, 3 queen: the column of check_distances) starting at p, whose rays
+// are STEPS; candidates for a discovered check are skipped, their moves being
+// in already. Returns the position after the run.
+template <int KIND, int... STEPS>
+inline const int* movegen_slider_checks(const Board* board, MoveWriter* writer, const int* p, int count,
+                                        Square king, uint64_t candidate_set, uint64_t occupied) {
+    for (; count > 0; count--, p++) {
+        Square from = *p;
+        uint64_t bits = check_distances.bits[king - from + 119][KIND];
+        if (bits == 0 || (candidate_set & square_bit(from))) continue;
+        writer->origin = movegen_origin(from);
+        movegen_checks_on_rays<STEPS...>(board, writer, from, king, bits, occupied);
+    }
+    return p;
+}
+
 // The capture along one ray of a slider on from_index: the first man on the
 // ray, found from the occupied squares with one mask and one bit scan (the
 // lowest bit on a ray of rising index, the highest on a falling one), taken
@@ -771,27 +788,12 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     // counts of the kinds split it without a test of each man's code.
     MoveWriter writer{list->move + list->size, 0};
     const int* p = board->piece_list[me] + 1;
-    for (int n = counts[2 * KIND_QUEEN + me]; n > 0; n--, p++) {
-        Square from = *p;
-        uint64_t bits = check_distances.bits[king - from + 119][3];
-        if (bits == 0 || (candidate_set & square_bit(from))) continue;
-        writer.origin = movegen_origin(from);
-        movegen_checks_on_rays<-17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, from, king, bits, occupied);
-    }
-    for (int n = counts[2 * KIND_ROOK + me]; n > 0; n--, p++) {
-        Square from = *p;
-        uint64_t bits = check_distances.bits[king - from + 119][2];
-        if (bits == 0 || (candidate_set & square_bit(from))) continue;
-        writer.origin = movegen_origin(from);
-        movegen_checks_on_rays<-16, -1, 1, 16>(board, &writer, from, king, bits, occupied);
-    }
-    for (int n = counts[2 * KIND_BISHOP + me]; n > 0; n--, p++) {
-        Square from = *p;
-        uint64_t bits = check_distances.bits[king - from + 119][1];
-        if (bits == 0 || (candidate_set & square_bit(from))) continue;
-        writer.origin = movegen_origin(from);
-        movegen_checks_on_rays<-17, -15, 15, 17>(board, &writer, from, king, bits, occupied);
-    }
+    p = movegen_slider_checks<3, -17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, p, counts[2 * KIND_QUEEN + me],
+                                                                    king, candidate_set, occupied);
+    p = movegen_slider_checks<2, -16, -1, 1, 16>(board, &writer, p, counts[2 * KIND_ROOK + me], king, candidate_set,
+                                                 occupied);
+    p = movegen_slider_checks<1, -17, -15, 15, 17>(board, &writer, p, counts[2 * KIND_BISHOP + me], king,
+                                                   candidate_set, occupied);
     // A knight checks from the empty squares a jump away from both it and the
     // king (none for a candidate, whose moves are in already); lowest index
     // first is the order of the knight's steps.

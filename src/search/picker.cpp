@@ -120,15 +120,7 @@ void movelist_sort(MoveList* list) {
     for (int i = size - 2; i >= 0; i--) {
         int16_t value = values[i];
         if (values[i + 1] <= value) continue;
-        Move move = moves[i];
-        int j = i;
-        do {
-            moves[j] = moves[j + 1];
-            values[j] = values[j + 1];
-            j++;
-        } while (values[j + 1] > value);
-        moves[j] = move;
-        values[j] = value;
+        movelist_insert_from(moves, values, i, moves[i], value);
     }
 }
 

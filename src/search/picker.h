@@ -159,6 +159,21 @@ void movelist_sort(MoveList* list);
 // Below every ordering value: ends the scans of the insertion sorts.
 constexpr int16_t SORT_SENTINEL = -32768;
 
+// The step of the insertion sorts: the move at i, below its successor, goes
+// into the sorted tail behind it, after the moves of a higher value (the
+// strict comparison keeps equal values in their order). The tail ends in
+// SORT_SENTINEL, which stops the scan.
+inline void movelist_insert_from(Move* moves, int16_t* values, int i, Move move, int16_t value) {
+    int j = i;
+    do {
+        moves[j] = moves[j + 1];
+        values[j] = values[j + 1];
+        j++;
+    } while (values[j + 1] > value);
+    moves[j] = move;
+    values[j] = value;
+}
+
 // Values each move of a list of at least one move with value_of and sorts
 // the list as movelist_sort does, in the same single pass from the back:
 // a move is valued as it is inserted into the sorted tail, so that the list
@@ -183,14 +198,7 @@ inline void movelist_value_and_sort(MoveList* list, ValueOf value_of) {
             values[i] = value;
             continue;
         }
-        int j = i;
-        do {
-            moves[j] = moves[j + 1];
-            values[j] = values[j + 1];
-            j++;
-        } while (values[j + 1] > value);
-        moves[j] = move;
-        values[j] = value;
+        movelist_insert_from(moves, values, i, move, value);
     }
 }
 
