@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string path =
-        (std::filesystem::temp_directory_path() / ("vorn-book-bench-" + std::to_string(stamp) + ".bin")).string();
+        (std::filesystem::temp_directory_path() / ("vorn-book-bench-" + std::to_string(stamp) + ".bin"))
+            .string();
     if (!write_book(path, records)) {
         fprintf(stderr, "book_bench: cannot write %s\n", path.c_str());
         return 1;

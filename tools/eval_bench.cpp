@@ -26,13 +26,13 @@ static const char* const FENS[] = {
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
 };
 
-
 static double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Evaluations per second over every position, `passes` times.
-static double measure(const std::vector<Board>& boards, int passes, int alpha, int beta, long long* checksum) {
+static double measure(const std::vector<Board>& boards, int passes, int alpha, int beta,
+                      long long* checksum) {
     auto start = std::chrono::steady_clock::now();
     long long sum = 0;
     for (int pass = 0; pass < passes; pass++)

@@ -87,9 +87,9 @@ const std::vector<std::string> VALID_FENS = {
     "4k3/P7/8/8/8/8/8/4K3 w - - 0 1",
     "4k3/8/8/8/8/8/p7/4K3 b - - 0 1",
     "8/8/8/8/8/8/6k1/4K2R w K - 0 1",
-    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",      // stalemate
-    "6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1",    // smothered: checkmate
-    "8/8/4k3/8/8/4K3/8/8 w - - 99 120",    // bare kings, old clock
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",    // stalemate
+    "6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1",  // smothered: checkmate
+    "8/8/4k3/8/8/4K3/8/8 w - - 99 120",  // bare kings, old clock
     "2r3k1/pp3ppp/8/8/8/8/PP3PPP/2R3K1 w - - 0 30",
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8",
     "8/1P6/8/8/8/8/6p1/k6K w - - 0 60",
@@ -165,9 +165,29 @@ std::string random_square(Rng& rng) {
 
 std::string huge_number(Rng& rng) {
     static const std::vector<std::string> numbers = {
-        "0", "-0", "1", "-1", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
-        "9223372036854775807", "9223372036854775808", "-9223372036854775808", "99999999999999999999999",
-        "+5", "--5", "0x10", "1e9", "12abc", "abc", "", " ", "3.5", "-999999",
+        "0",
+        "-0",
+        "1",
+        "-1",
+        "2147483647",
+        "2147483648",
+        "-2147483648",
+        "-2147483649",
+        "4294967296",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "99999999999999999999999",
+        "+5",
+        "--5",
+        "0x10",
+        "1e9",
+        "12abc",
+        "abc",
+        "",
+        " ",
+        "3.5",
+        "-999999",
     };
     if (chance(rng, 30)) return std::to_string(pick(rng, -1000, 100000));
     return pick_of(rng, numbers);
@@ -177,19 +197,19 @@ std::string huge_number(Rng& rng) {
 // passant or clocks, missing or extra fields, odd blanks, impossible positions.
 std::string broken_fen(Rng& rng) {
     static const std::vector<std::string> impossible = {
-        "8/8/8/8/8/8/8/8 w - - 0 1",                               // no king
-        "4k3/8/8/8/8/8/8/4K2K w - - 0 1",                          // two white kings
-        "4k3/8/8/8/8/8/8/8 w - - 0 1",                             // one king
-        "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",                   // nine pawns
-        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                          // pawn on rank 8
-        "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                          // pawn on rank 1
-        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                          // side not to move in check
-        "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",                         // black in check, white to move
+        "8/8/8/8/8/8/8/8 w - - 0 1",                                        // no king
+        "4k3/8/8/8/8/8/8/4K2K w - - 0 1",                                   // two white kings
+        "4k3/8/8/8/8/8/8/8 w - - 0 1",                                      // one king
+        "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",                            // nine pawns
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                                   // pawn on rank 8
+        "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                                   // pawn on rank 1
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                                   // side not to move in check
+        "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",                                  // black in check, white to move
         "rnbqkbnr/pppppppp/nnnnnnnn/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // too many black men
-        "qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 w - - 0 1",               // sixteen queens
-        "k7/8/8/8/8/8/BBBBBBBB/BBBK4 w - - 0 1",                   // eleven bishops
-        "4k3/8/8/8/8/8/8/R3K2R w KQkq - 0 1",                      // castling rights without rooks
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1",  // e.p. without a pawn move
+        "qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 w - - 0 1",                        // sixteen queens
+        "k7/8/8/8/8/8/BBBBBBBB/BBBK4 w - - 0 1",                            // eleven bishops
+        "4k3/8/8/8/8/8/8/R3K2R w KQkq - 0 1",                               // castling rights without rooks
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1",        // e.p. without a pawn move
         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1",
         "4k3/8/8/8/8/8/8/4K3 w - a1 0 1",
         "3qk3/8/8/8/8/8/8/3QK3 b - - 0 1",
@@ -217,7 +237,8 @@ std::string broken_fen(Rng& rng) {
                         FEN_CHARS[pick(rng, 0, static_cast<int>(sizeof FEN_CHARS) - 2)];
                 break;
             case 1:  // delete a character
-                if (!field.empty()) field.erase(static_cast<size_t>(pick(rng, 0, static_cast<int>(field.size()) - 1)), 1);
+                if (!field.empty())
+                    field.erase(static_cast<size_t>(pick(rng, 0, static_cast<int>(field.size()) - 1)), 1);
                 break;
             case 2:  // insert a character
                 field.insert(static_cast<size_t>(pick(rng, 0, static_cast<int>(field.size()))), 1,
@@ -233,17 +254,20 @@ std::string broken_fen(Rng& rng) {
                 field = huge_number(rng);
                 break;
             case 6:
-                field = pick_of(rng, std::vector<std::string>{"9", "44444444", "8/8/8", "8/8/8/8/8/8/8/8/8",
-                                                              "//////////", "p", "", "rnbqkbnr/pppppppp/8/8"});
+                field =
+                    pick_of(rng, std::vector<std::string>{"9", "44444444", "8/8/8", "8/8/8/8/8/8/8/8/8",
+                                                          "//////////", "p", "", "rnbqkbnr/pppppppp/8/8"});
                 break;
             case 7:
                 field = pick_of(rng, std::vector<std::string>{"x", "W", "B", "wb", "-", "", "white"});
                 break;
             case 8:
-                field = pick_of(rng, std::vector<std::string>{"KQkqKQkq", "Kx", "kq-", "--", "QK", "A", "KQkqq"});
+                field =
+                    pick_of(rng, std::vector<std::string>{"KQkqKQkq", "Kx", "kq-", "--", "QK", "A", "KQkqq"});
                 break;
             case 9:
-                field = pick_of(rng, std::vector<std::string>{"e9", "i3", "e", "e33", "a0", "-e3", "h6", "a3", "e4"});
+                field = pick_of(
+                    rng, std::vector<std::string>{"e9", "i3", "e", "e33", "a0", "-e3", "h6", "a3", "e4"});
                 break;
             case 10:  // cut the text short
                 fields.resize(static_cast<size_t>(pick(rng, 0, static_cast<int>(fields.size()))));
@@ -254,7 +278,8 @@ std::string broken_fen(Rng& rng) {
             case 12: {  // a tab or another control byte (never a newline) inside the field
                 int c = pick(rng, 1, 31);
                 if (c == '\n') c = '\t';
-                field.insert(static_cast<size_t>(pick(rng, 0, static_cast<int>(field.size()))), 1, static_cast<char>(c));
+                field.insert(static_cast<size_t>(pick(rng, 0, static_cast<int>(field.size()))), 1,
+                             static_cast<char>(c));
                 break;
             }
             case 13:  // high bytes
@@ -278,12 +303,14 @@ std::string bad_move(Rng& rng) {
         case 0:
             return random_square(rng) + random_square(rng);
         case 1:
-            return random_square(rng) + random_square(rng) + pick_of(rng, std::vector<std::string>{"q", "n", "Q", "k", "x", "p"});
+            return random_square(rng) + random_square(rng) +
+                   pick_of(rng, std::vector<std::string>{"q", "n", "Q", "k", "x", "p"});
         default:
             return pick_of(rng, std::vector<std::string>{
-                                    "e2", "e2e", "e", "e2e4e2e4", "null", "0000", "a1a1", "i2i4", "a0a1", "e2e4\x01",
-                                    "e7e8Q", "e1g1", "e8c8", "e1c1", "E2E4", "e2-e4", "O-O", "Nf3", "--", "e2e4qq",
-                                    "a7a8q", "h2h1n", "\t", "e2e4\r", "b7b8=Q", "e5d6"});
+                                    "e2",    "e2e",   "e",        "e2e4e2e4", "null", "0000",   "a1a1",
+                                    "i2i4",  "a0a1",  "e2e4\x01", "e7e8Q",    "e1g1", "e8c8",   "e1c1",
+                                    "E2E4",  "e2-e4", "O-O",      "Nf3",      "--",   "e2e4qq", "a7a8q",
+                                    "h2h1n", "\t",    "e2e4\r",   "b7b8=Q",   "e5d6"});
     }
 }
 
@@ -295,7 +322,8 @@ std::string position_command(Rng& rng) {
     bool valid_fen = true;
     std::string fen;
     if (chance(rng, 40)) {
-        line += pick_of(rng, std::vector<std::string>{"startpos", "startpos", "anything", "", "start pos", "STARTPOS"});
+        line += pick_of(
+            rng, std::vector<std::string>{"startpos", "startpos", "anything", "", "start pos", "STARTPOS"});
         fen = START_FEN;
     } else if (chance(rng, 88)) {
         fen = pick_of(rng, VALID_FENS);
@@ -348,18 +376,73 @@ std::string position_command(Rng& rng) {
 
 std::string setoption_command(Rng& rng) {
     static const std::vector<std::string> names = {
-        "Hash", "hash", "HASH", "Search Time", "Search Depth", "Ponder", "OwnBook", "BookFile", "MultiPV",
-        "NullMove Pruning", "NullMove Reduction", "Verification Search", "Verification Reduction",
-        "History Pruning", "History Threshold", "Futility Pruning", "Futility Margin", "Extended Futility Margin",
-        "Delta Pruning", "Delta Margin", "Quiescence Check Plies", "Material", "Piece Activity", "King Safety",
-        "Pawn Structure", "Passed Pawns", "Vorn Lazy Eval", "Vorn Lazy Eval Margin", "Vorn Exchange Bonus",
-        "Vorn King Safety", "Vorn King Safety Margin", "Vorn Extended History Pruning", "Vorn History Threshold",
-        "", " ", "Hash ", "Nonexistent", "name", "value", "Clear Hash", "UCI_AnalyseMode",
+        "Hash",
+        "hash",
+        "HASH",
+        "Search Time",
+        "Search Depth",
+        "Ponder",
+        "OwnBook",
+        "BookFile",
+        "MultiPV",
+        "NullMove Pruning",
+        "NullMove Reduction",
+        "Verification Search",
+        "Verification Reduction",
+        "History Pruning",
+        "History Threshold",
+        "Futility Pruning",
+        "Futility Margin",
+        "Extended Futility Margin",
+        "Delta Pruning",
+        "Delta Margin",
+        "Quiescence Check Plies",
+        "Material",
+        "Piece Activity",
+        "King Safety",
+        "Pawn Structure",
+        "Passed Pawns",
+        "Vorn Lazy Eval",
+        "Vorn Lazy Eval Margin",
+        "Vorn Exchange Bonus",
+        "Vorn King Safety",
+        "Vorn King Safety Margin",
+        "Vorn Extended History Pruning",
+        "Vorn History Threshold",
+        "",
+        " ",
+        "Hash ",
+        "Nonexistent",
+        "name",
+        "value",
+        "Clear Hash",
+        "UCI_AnalyseMode",
     };
     static const std::vector<std::string> words = {
-        "true", "false", "TRUE", "yes", "no", "on", "1", "0", "Always", "Never", "Fail High", "Endgame", "Sometimes",
-        "", " ", "performance.bin", "/", ".", "/nonexistent/book.bin", "/dev/null", "/dev/zero", "a b c",
-        "value", "name Hash value 8",
+        "true",
+        "false",
+        "TRUE",
+        "yes",
+        "no",
+        "on",
+        "1",
+        "0",
+        "Always",
+        "Never",
+        "Fail High",
+        "Endgame",
+        "Sometimes",
+        "",
+        " ",
+        "performance.bin",
+        "/",
+        ".",
+        "/nonexistent/book.bin",
+        "/dev/null",
+        "/dev/zero",
+        "a b c",
+        "value",
+        "name Hash value 8",
     };
     std::string name = pick_of(rng, names);
     std::string value;
@@ -420,7 +503,9 @@ std::string go_command(Rng& rng, bool* unbounded) {
         case 4: {
             int base = pick(rng, 0, 1500);
             line += " wtime " + std::to_string(base) + " btime " + std::to_string(pick(rng, 0, 1500));
-            if (chance(rng, 50)) line += " winc " + std::to_string(pick(rng, 0, 30)) + " binc " + std::to_string(pick(rng, 0, 30));
+            if (chance(rng, 50))
+                line +=
+                    " winc " + std::to_string(pick(rng, 0, 30)) + " binc " + std::to_string(pick(rng, 0, 30));
             if (chance(rng, 50)) line += " movestogo " + std::to_string(pick(rng, -2, 45));
             break;
         }
@@ -443,17 +528,18 @@ std::string go_command(Rng& rng, bool* unbounded) {
             break;
         case 10: {
             // Odd and out-of-range arguments, in any order.
-            static const std::vector<std::string> keys = {"depth", "movetime", "wtime", "btime", "winc",
-                                                          "binc", "movestogo", "mate", "nodes"};
+            static const std::vector<std::string> keys = {"depth", "movetime",  "wtime", "btime", "winc",
+                                                          "binc",  "movestogo", "mate",  "nodes"};
             int count = pick(rng, 1, 4);
             for (int i = 0; i < count; i++) line += " " + pick_of(rng, keys) + " " + huge_number(rng);
             line += " depth " + std::to_string(pick(rng, 1, 2));
             break;
         }
         case 11:
-            line += pick_of(rng, std::vector<std::string>{" wtime -100 btime -100 depth 2", " movetime -5 depth 1",
-                                                          " depth -3 movetime 20", " depth 0", " movetime 0",
-                                                          " frobnicate depth 1", " depth 1 depth 2", " infinite depth 2"});
+            line += pick_of(rng, std::vector<std::string>{" wtime -100 btime -100 depth 2",
+                                                          " movetime -5 depth 1", " depth -3 movetime 20",
+                                                          " depth 0", " movetime 0", " frobnicate depth 1",
+                                                          " depth 1 depth 2", " infinite depth 2"});
             *unbounded = line.find("infinite") != std::string::npos;
             break;
         default: {
@@ -462,8 +548,8 @@ std::string go_command(Rng& rng, bool* unbounded) {
                 break;
             }
             // A keyword without its argument ends the program with a message.
-            static const std::vector<std::string> keys = {"depth", "movetime", "wtime", "btime", "winc",
-                                                          "binc", "movestogo", "mate", "nodes"};
+            static const std::vector<std::string> keys = {"depth", "movetime",  "wtime", "btime", "winc",
+                                                          "binc",  "movestogo", "mate",  "nodes"};
             line += " " + pick_of(rng, keys);
             break;
         }
@@ -497,8 +583,9 @@ std::string long_line(Rng& rng) {
         case 2: {
             // The second piece starts with a command word.
             line = std::string(65535, ' ');
-            line += pick_of(rng, std::vector<std::string>{"isready", "go depth 1", "position fen 8/8/8 w - - 0 1",
-                                                          "setoption name Hash value 4", "uci"});
+            line +=
+                pick_of(rng, std::vector<std::string>{"isready", "go depth 1", "position fen 8/8/8 w - - 0 1",
+                                                      "setoption name Hash value 4", "uci"});
             break;
         }
         default:
@@ -527,9 +614,17 @@ Session generate(uint64_t seed) {
             if (unbounded || chance(rng, 30)) {
                 int extra = pick(rng, 0, 3);
                 for (int e = 0; e < extra; e++) {
-                    static const std::vector<std::string> during = {
-                        "isready", "uci", "ponderhit", "stop", "position startpos moves e2e4", "go depth 1",
-                        "setoption name Hash value 8", "ucinewgame", "debug on", "isready ", "stop\r"};
+                    static const std::vector<std::string> during = {"isready",
+                                                                    "uci",
+                                                                    "ponderhit",
+                                                                    "stop",
+                                                                    "position startpos moves e2e4",
+                                                                    "go depth 1",
+                                                                    "setoption name Hash value 8",
+                                                                    "ucinewgame",
+                                                                    "debug on",
+                                                                    "isready ",
+                                                                    "stop\r"};
                     s.line(pick_of(rng, during), pick(rng, 0, 20));
                 }
                 if (unbounded && chance(rng, 85))
@@ -539,20 +634,22 @@ Session generate(uint64_t seed) {
             s.line(setoption_command(rng), pause);
         } else if (kind < 60) {
             s.line(pick_of(rng, std::vector<std::string>{"isready", "uci", "ucinewgame", "stop", "ponderhit",
-                                                          "debug on", "debug", "go", "position", "setoption"}),
+                                                         "debug on", "debug", "go", "position", "setoption"}),
                    pause);
         } else if (kind < 68) {
             // Unknown words and near misses.
-            s.line(pick_of(rng, std::vector<std::string>{"", " ", "\t", "xyzzy", "isready now", " isready", "ISREADY",
-                                                          "Go depth 1", "go  depth 1", "register later", "quit now",
-                                                          "uci uci", "position  startpos", "eval", "perft 3", "d",
-                                                          "flip", "\x1b[A", "stop stop"}),
+            s.line(pick_of(rng,
+                           std::vector<std::string>{"", " ", "\t", "xyzzy", "isready now", " isready",
+                                                    "ISREADY", "Go depth 1", "go  depth 1", "register later",
+                                                    "quit now", "uci uci", "position  startpos", "eval",
+                                                    "perft 3", "d", "flip", "\x1b[A", "stop stop"}),
                    pause);
         } else if (kind < 74) {
             s.line(garbage_line(rng), pause);
         } else if (kind < 78) {
             // Control bytes: NUL inside a line, a bare CR, CR LF endings.
-            std::string body = pick_of(rng, std::vector<std::string>{"isready", "uci", "go depth 1", "position startpos"});
+            std::string body =
+                pick_of(rng, std::vector<std::string>{"isready", "uci", "go depth 1", "position startpos"});
             switch (pick(rng, 0, 3)) {
                 case 0:
                     s.raw(body.substr(0, 2) + std::string(1, '\0') + body.substr(2) + "\n", pause);
@@ -600,7 +697,8 @@ Session generate(uint64_t seed) {
 // True when the text is exactly one of the fatal messages with which the
 // engine may end a session on bad input.
 bool is_expected_fatal(const std::string& err) {
-    if (err == "board_init_list(): illegal position\n" || err == "parse_go(): missing argument\n") return true;
+    if (err == "board_init_list(): illegal position\n" || err == "parse_go(): missing argument\n")
+        return true;
     const std::string head = "board_from_fen(): bad FEN (pos=", tail = ")\n";
     if (err.size() <= head.size() + tail.size() || err.compare(0, head.size(), head) != 0) return false;
     if (err.compare(err.size() - tail.size(), tail.size(), tail) != 0) return false;
@@ -623,7 +721,8 @@ void drain(EngineProcess* engine) {
         }
         // Only the end of the output is kept for the report.
         engine->out_buffer.append(buffer, static_cast<size_t>(n));
-        if (engine->out_buffer.size() > (1u << 20)) engine->out_buffer.erase(0, engine->out_buffer.size() - (1u << 16));
+        if (engine->out_buffer.size() > (1u << 20))
+            engine->out_buffer.erase(0, engine->out_buffer.size() - (1u << 16));
     }
     engine_stderr(engine);
 }
@@ -760,7 +859,8 @@ int main(int argc, char** argv) {
     // An engine built with the sanitizers stops at the first report with a
     // status of its own and lets a refused allocation return nothing, so that
     // the engine's own out-of-memory path is the one taken.
-    setenv("ASAN_OPTIONS", "halt_on_error=1:abort_on_error=0:detect_leaks=1:allocator_may_return_null=1:exitcode=86", 0);
+    setenv("ASAN_OPTIONS",
+           "halt_on_error=1:abort_on_error=0:detect_leaks=1:allocator_may_return_null=1:exitcode=86", 0);
     setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1:exitcode=87", 0);
 
     if (!dump.empty()) {
@@ -781,12 +881,12 @@ int main(int argc, char** argv) {
             failed++;
             std::string path = out_dir + "/fuzz-" + std::to_string(session_seed) + ".txt";
             write_file(path, session.text());
-            printf("FAIL seed %" PRIu64 ": %s\n  input: %s (replay: fuzz %s --replay %" PRIu64 ")\n", session_seed,
-                   verdict.reason.c_str(), path.c_str(), engine_binary, session_seed);
+            printf("FAIL seed %" PRIu64 ": %s\n  input: %s (replay: fuzz %s --replay %" PRIu64 ")\n",
+                   session_seed, verdict.reason.c_str(), path.c_str(), engine_binary, session_seed);
             fflush(stdout);
         }
     }
-    printf("fuzz: %ld sessions from seed %" PRIu64 " in %.1f s (%ld ended by a fatal message), %ld failed\n", run,
-           seed, ms_since(start) / 1000.0, fatal, failed);
+    printf("fuzz: %ld sessions from seed %" PRIu64 " in %.1f s (%ld ended by a fatal message), %ld failed\n",
+           run, seed, ms_since(start) / 1000.0, fatal, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -46,11 +46,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct TimeControl {
-    const char* name;       // the PGN TimeControl tag
-    int base_ms;            // time at the start, and again every moves_to_go moves
-    int increment_ms;       // added after each move
-    int moves_to_go;        // 0: the whole game
-    bool send_increment;    // "winc"/"binc" are sent
+    const char* name;     // the PGN TimeControl tag
+    int base_ms;          // time at the start, and again every moves_to_go moves
+    int increment_ms;     // added after each move
+    int moves_to_go;      // 0: the whole game
+    bool send_increment;  // "winc"/"binc" are sent
 };
 
 const TimeControl TIME_CONTROLS[] = {
@@ -238,8 +238,9 @@ struct GameRecord {
 };
 
 // Plays one game; returns false when it ended by a fault (recorded in stats).
-bool play_game(int game, Player* white, Player* black, const TimeControl& tc, const std::vector<Move>& opening,
-               int max_plies, bool verbose, Stats* stats, GameRecord* record) {
+bool play_game(int game, Player* white, Player* black, const TimeControl& tc,
+               const std::vector<Move>& opening, int max_plies, bool verbose, Stats* stats,
+               GameRecord* record) {
     Board board;
     board_from_fen(&board, START_FEN);
     std::string moves_text;
@@ -284,7 +285,8 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc, co
             return true;
         }
         int repeats = 0;
-        for (size_t i = keys.size(), back = 0; i-- > 0 && back <= static_cast<size_t>(board.halfmove_clock); back++)
+        for (size_t i = keys.size(), back = 0; i-- > 0 && back <= static_cast<size_t>(board.halfmove_clock);
+             back++)
             if (keys[i] == board.position_key) repeats++;
         if (repeats >= 3) {
             record->result = "1/2-1/2";
@@ -303,11 +305,13 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc, co
         }
 
         Player* player = players[me];
-        std::string go = "go wtime " + std::to_string(clock_ms[WHITE]) + " btime " + std::to_string(clock_ms[BLACK]);
+        std::string go =
+            "go wtime " + std::to_string(clock_ms[WHITE]) + " btime " + std::to_string(clock_ms[BLACK]);
         if (tc.send_increment)
             go += " winc " + std::to_string(tc.increment_ms) + " binc " + std::to_string(tc.increment_ms);
         if (tc.moves_to_go > 0) go += " movestogo " + std::to_string(to_go[me]);
-        engine_send(&player->process, "position startpos" + (moves_text.empty() ? "" : " moves" + moves_text));
+        engine_send(&player->process,
+                    "position startpos" + (moves_text.empty() ? "" : " moves" + moves_text));
         Clock::time_point sent = Clock::now();
         engine_send(&player->process, go);
 
@@ -315,12 +319,14 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc, co
         int limit = static_cast<int>(clock_ms[me]) + HANG_MARGIN_MS;
         std::vector<std::string> lines = engine_read_until(&player->process, "bestmove", limit, &found);
         long long used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-        std::string where = "game " + std::to_string(game) + ", ply " + std::to_string(record->san_moves.size() + 1) +
-                            " (" + colour_name[me] + ", " + go + ")";
+        std::string where = "game " + std::to_string(game) + ", ply " +
+                            std::to_string(record->san_moves.size() + 1) + " (" + colour_name[me] + ", " +
+                            go + ")";
         if (!found) {
             bool alive = player->process.from_engine >= 0;
             stats->failures.push_back(
-                {game, (alive ? "hang: no bestmove within " + std::to_string(limit) + " ms at " : "engine ended at ") +
+                {game, (alive ? "hang: no bestmove within " + std::to_string(limit) + " ms at "
+                              : "engine ended at ") +
                            where + ": " + exit_report(player)});
             return false;
         }
@@ -343,7 +349,8 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc, co
         if (move == NO_MOVE) {
             record->result = me == WHITE ? "0-1" : "1-0";
             record->termination = std::string(colour_name[me]) + " played an illegal move";
-            stats->failures.push_back({game, "illegal move \"" + answer + "\" at " + where + " in position startpos" +
+            stats->failures.push_back({game, "illegal move \"" + answer + "\" at " + where +
+                                                 " in position startpos" +
                                                  (moves_text.empty() ? "" : " moves" + moves_text)});
             return false;
         }
@@ -485,7 +492,8 @@ int main(int argc, char** argv) {
         // The first engine plays white in odd games.
         int w = (game - 1) % 2 == 0 ? 0 : 1;
         GameRecord record;
-        bool clean = play_game(game, &players[w], &players[1 - w], tc, opening, max_plies, verbose, &stats, &record);
+        bool clean =
+            play_game(game, &players[w], &players[1 - w], tc, opening, max_plies, verbose, &stats, &record);
         stats.games++;
         if (record.result == "1-0") stats.white_wins++;
         if (record.result == "0-1") stats.black_wins++;
@@ -495,8 +503,8 @@ int main(int argc, char** argv) {
         snprintf(black_name, sizeof black_name, "Vorn %d", 2 - w);
         if (record.termination.empty()) record.termination = "fault";
         if (pgn != nullptr) write_pgn(pgn, game, tc, record, white_name, black_name);
-        printf("game %d (%s): %s, %s, %zu plies\n", game, tc.name, record.result.c_str(), record.termination.c_str(),
-               record.san_moves.size());
+        printf("game %d (%s): %s, %s, %zu plies\n", game, tc.name, record.result.c_str(),
+               record.termination.c_str(), record.san_moves.size());
         fflush(stdout);
         if (!clean) {
             printf("  FAULT: %s\n", stats.failures.back().text.c_str());
@@ -510,7 +518,8 @@ int main(int argc, char** argv) {
     for (Player& p : players) stop_player(&p);
     if (pgn != nullptr) fclose(pgn);
 
-    double seconds = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000.0;
+    double seconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000.0;
     printf("soak: %d games in %.1f s: +%d -%d =%d (white/black/draw), %lld moves, %.1f ms a move on average",
            stats.games, seconds, stats.white_wins, stats.black_wins, stats.draws, stats.moves,
            stats.moves > 0 ? static_cast<double>(stats.think_ms) / static_cast<double>(stats.moves) : 0.0);

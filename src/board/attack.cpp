@@ -45,7 +45,8 @@ static void king_approach_init() {
                 for (const int* step = KIND_STEPS[kind]; *step != 0; step++) {
                     if (kind == 0) {
                         Square to = piece + *step;
-                        if (on_board(to) && square_distance(to, king) == 1) approach_add(kind, diff, *step, counts);
+                        if (on_board(to) && square_distance(to, king) == 1)
+                            approach_add(kind, diff, *step, counts);
                         continue;
                     }
                     for (Square to = piece + *step; on_board(to); to += *step) {

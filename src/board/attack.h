@@ -13,7 +13,7 @@
 struct DeltaTables {
     int mask[239];
     int mask_from[239];  // the mask by from - to: mask_from[from - to + 119] = mask[to - from + 119]
-    int reach[512];      // the mask by from - to at from - to + 256, zero beyond the differences of two squares
+    int reach[512];  // the mask by from - to at from - to + 256, zero beyond the differences of two squares
     int step[239];
     int line_step[239];
     int step_mask[35];  // indexed by step + 17
@@ -56,7 +56,7 @@ inline constexpr const int (&delta_mask_from_table)[239] = delta_tables.mask_fro
 inline constexpr const int (&delta_step_table)[239] = delta_tables.step;
 inline constexpr const int (&delta_line_step_table)[239] = delta_tables.line_step;
 inline constexpr const int (&step_mask_table)[35] = delta_tables.step_mask;
-extern int approach_kind[256];   // knight 0, bishop 1, rook 2, queen 3, -1 otherwise
+extern int approach_kind[256];              // knight 0, bishop 1, rook 2, queen 3, -1 otherwise
 extern int king_approach_table[4][239][4];  // 0-terminated lists of at most two displacements
 
 // The mask row of one target: reach_toward(to)[from] is delta_mask(to - from)

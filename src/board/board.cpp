@@ -102,8 +102,10 @@ void board_init_list(Board* board) {
 
     for (int colour = WHITE; colour <= BLACK; colour++) {
         uint64_t pieces = 0, pawns = 0;
-        for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++) pieces |= square_bit(*list);
-        for (const int* list = board->pawn_list[colour]; *list != NO_SQUARE; list++) pawns |= square_bit(*list);
+        for (const int* list = board->piece_list[colour]; *list != NO_SQUARE; list++)
+            pieces |= square_bit(*list);
+        for (const int* list = board->pawn_list[colour]; *list != NO_SQUARE; list++)
+            pawns |= square_bit(*list);
         board->occupied[colour] = pieces | pawns;
         board->pawn_set[colour] = pawns;
     }
@@ -148,6 +150,7 @@ void board_trim_history(Board* board) {
     if (board->halfmove_clock < keep) keep = board->halfmove_clock;
     if (HISTORY_USEFUL < keep) keep = HISTORY_USEFUL;
     if (keep < 0) keep = 0;
-    memmove(board->key_history, board->key_history + (board->key_history_size - keep), keep * sizeof(uint64_t));
+    memmove(board->key_history, board->key_history + (board->key_history_size - keep),
+            keep * sizeof(uint64_t));
     board->key_history_size = keep;
 }

@@ -50,10 +50,14 @@ static int read_placement(Board* board, const char* fen) {
 // A castling letter counts only with its king and rook on their initial squares.
 static bool castling_men_in_place(const Board* board, int flag) {
     switch (flag) {
-    case CASTLE_WHITE_SHORT: return board->squares[E1] == WHITE_KING && board->squares[H1] == WHITE_ROOK;
-    case CASTLE_WHITE_LONG: return board->squares[E1] == WHITE_KING && board->squares[A1] == WHITE_ROOK;
-    case CASTLE_BLACK_SHORT: return board->squares[E8] == BLACK_KING && board->squares[H8] == BLACK_ROOK;
-    default: return board->squares[E8] == BLACK_KING && board->squares[A8] == BLACK_ROOK;
+        case CASTLE_WHITE_SHORT:
+            return board->squares[E1] == WHITE_KING && board->squares[H1] == WHITE_ROOK;
+        case CASTLE_WHITE_LONG:
+            return board->squares[E1] == WHITE_KING && board->squares[A1] == WHITE_ROOK;
+        case CASTLE_BLACK_SHORT:
+            return board->squares[E8] == BLACK_KING && board->squares[H8] == BLACK_ROOK;
+        default:
+            return board->squares[E8] == BLACK_KING && board->squares[A8] == BLACK_ROOK;
     }
 }
 
@@ -89,8 +93,8 @@ static int read_en_passant(Board* board, const char* fen, int pos) {
     Square sq = square_make(row, column);
     Square pawn = sq ^ 16;
     Piece mine = pawn_of_colour[me];
-    if (board->squares[sq] == EMPTY && board->squares[pawn] == pawn_of_colour[me ^ 1]
-        && (board->squares[pawn - 1] == mine || board->squares[pawn + 1] == mine)) {
+    if (board->squares[sq] == EMPTY && board->squares[pawn] == pawn_of_colour[me ^ 1] &&
+        (board->squares[pawn - 1] == mine || board->squares[pawn + 1] == mine)) {
         board->en_passant = sq;
     }
     return pos;

@@ -14,7 +14,9 @@ extern uint64_t castling_key_table[16];
 void castling_keys_init();
 
 // The key of a man by piece index and 64-square index, and by piece index and square.
-inline uint64_t key_of_piece_index(int index, int square_64) { return RandomKeys[64 * (index ^ 1) + square_64]; }
+inline uint64_t key_of_piece_index(int index, int square_64) {
+    return RandomKeys[64 * (index ^ 1) + square_64];
+}
 // The 64 keys of one piece index, by 64-square index.
 inline const uint64_t* key_row_of_piece(int index) { return &RandomKeys[64 * (index ^ 1)]; }
 inline uint64_t key_of_piece(int index, Square sq) { return key_of_piece_index(index, square_index[sq]); }

@@ -38,7 +38,8 @@ static_assert(sizeof(UndoRecord) == 80, "UndoRecord layout");
 
 namespace makemove_detail {
 
-constexpr size_t STATE_BYTES = offsetof(Board, material_key) + sizeof(uint64_t) - offsetof(Board, side_to_move);
+constexpr size_t STATE_BYTES =
+    offsetof(Board, material_key) + sizeof(uint64_t) - offsetof(Board, side_to_move);
 static_assert(offsetof(UndoRecord, material_key) + sizeof(uint64_t) - offsetof(UndoRecord, side_to_move) ==
                   STATE_BYTES,
               "UndoRecord state block");
@@ -205,10 +206,22 @@ inline void relocate_man(Board* board, Square from, Square to, Piece piece) {
 // The rook's squares of a castling move, by the king's destination.
 inline void castling_rook(Square king_to, Square* rook_from, Square* rook_to) {
     switch (king_to) {
-    case G1: *rook_from = H1; *rook_to = F1; break;
-    case C1: *rook_from = A1; *rook_to = D1; break;
-    case G8: *rook_from = H8; *rook_to = F8; break;
-    default: *rook_from = A8; *rook_to = D8; break;
+        case G1:
+            *rook_from = H1;
+            *rook_to = F1;
+            break;
+        case C1:
+            *rook_from = A1;
+            *rook_to = D1;
+            break;
+        case G8:
+            *rook_from = H8;
+            *rook_to = F8;
+            break;
+        default:
+            *rook_from = A8;
+            *rook_to = D8;
+            break;
     }
 }
 

@@ -21,9 +21,9 @@ inline void movegen_add(MoveList* list, int origin, Square to) {
 
 inline int pawn_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
 
-constexpr int ROW_SECOND = 5;   // a pawn's starting rank, seen from its own side
-constexpr int ROW_FOURTH = 7;   // where a double push lands
-constexpr int ROW_SEVENTH = 10; // the rank before promotion
+constexpr int ROW_SECOND = 5;    // a pawn's starting rank, seen from its own side
+constexpr int ROW_FOURTH = 7;    // where a double push lands
+constexpr int ROW_SEVENTH = 10;  // the rank before promotion
 
 // Appends moves through a local cursor: the board's squares are ints like the
 // list's size, so writing through list->size would force a reload after every
@@ -112,7 +112,9 @@ constexpr RayLengths ray_lengths_build() {
 constexpr RayLengths ray_lengths = ray_lengths_build();
 
 // The step of a ray in 64-square indices.
-constexpr int index_step(int step) { return step == 1 || step == -1 ? 1 : step == 16 || step == -16 ? 8 : step == 15 || step == -15 ? 7 : 9; }
+constexpr int index_step(int step) {
+    return step == 1 || step == -1 ? 1 : step == 16 || step == -16 ? 8 : step == 15 || step == -15 ? 7 : 9;
+}
 
 // The number of empty squares a slider on from_index passes along the ray
 // before the first man or the edge.
@@ -129,8 +131,8 @@ inline int ray_empty_count(int from_index, uint64_t occupied) {
 // The direct checks of a slider along one ray: of the empty squares the
 // slider passes, only those on a line to the king are tested further.
 template <int STEP>
-inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits,
-                                  uint64_t occupied) {
+inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square from, Square king,
+                                  uint64_t bits, uint64_t occupied) {
     int at_distance = static_cast<int>(bits >> (8 * ray_number(STEP))) & 255;
     if (at_distance == 0) return;
     at_distance &= (1 << ray_empty_count<STEP>(square_index[from], occupied)) - 1;
@@ -141,8 +143,8 @@ inline void movegen_checks_on_ray(const Board* board, MoveWriter* writer, Square
 }
 
 template <int... STEPS>
-inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king, uint64_t bits,
-                                   uint64_t occupied) {
+inline void movegen_checks_on_rays(const Board* board, MoveWriter* writer, Square from, Square king,
+                                   uint64_t bits, uint64_t occupied) {
     (movegen_checks_on_ray<STEPS>(board, writer, from, king, bits, occupied), ...);
 }
 
@@ -196,23 +198,24 @@ template <bool QUIETS, bool CAPTURES>
                                                           int opp_bit) {
     writer->origin = movegen_origin(from);
     switch (squares[from] & (FLAG_KNIGHT | FLAG_DIAGONAL | FLAG_STRAIGHT | FLAG_KING)) {
-    case FLAG_KNIGHT:
-        movegen_jumps<QUIETS, CAPTURES, -33, -31, -18, -14, 14, 18, 31, 33>(squares, writer, from, opp_bit);
-        break;
-    case FLAG_DIAGONAL:
-        movegen_rays<QUIETS, CAPTURES, -17, -15, 15, 17>(squares, writer, from, opp_bit);
-        break;
-    case FLAG_STRAIGHT:
-        movegen_rays<QUIETS, CAPTURES, -16, -1, 1, 16>(squares, writer, from, opp_bit);
-        break;
-    case FLAG_DIAGONAL | FLAG_STRAIGHT:
-        movegen_rays<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
-        break;
-    case FLAG_KING:
-        movegen_jumps<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
-        break;
-    default:
-        break;
+        case FLAG_KNIGHT:
+            movegen_jumps<QUIETS, CAPTURES, -33, -31, -18, -14, 14, 18, 31, 33>(squares, writer, from,
+                                                                                opp_bit);
+            break;
+        case FLAG_DIAGONAL:
+            movegen_rays<QUIETS, CAPTURES, -17, -15, 15, 17>(squares, writer, from, opp_bit);
+            break;
+        case FLAG_STRAIGHT:
+            movegen_rays<QUIETS, CAPTURES, -16, -1, 1, 16>(squares, writer, from, opp_bit);
+            break;
+        case FLAG_DIAGONAL | FLAG_STRAIGHT:
+            movegen_rays<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+            break;
+        case FLAG_KING:
+            movegen_jumps<QUIETS, CAPTURES, -17, -16, -15, -1, 1, 15, 16, 17>(squares, writer, from, opp_bit);
+            break;
+        default:
+            break;
     }
 }
 
@@ -463,7 +466,8 @@ bool movegen_pawn_pushes_to(EvasionGen* gen, Square q) {
         if (evasion_may_move(gen, q - s)) return evasion_add_pawn(gen, q - s, q);
         return false;
     }
-    if (squares[q - s] == EMPTY && pawn_relative_row(q, gen->me) == ROW_FOURTH && squares[q - 2 * s] == pawn) {
+    if (squares[q - s] == EMPTY && pawn_relative_row(q, gen->me) == ROW_FOURTH &&
+        squares[q - 2 * s] == pawn) {
         if (evasion_may_move(gen, q - 2 * s)) return evasion_add(gen, move_make(q - 2 * s, q));
     }
     return false;
@@ -615,8 +619,10 @@ void movegen_en_passant(const Board* board, MoveList* list) {
     int me = board->side_to_move;
     Square t = ep - pawn_step[me];  // the pawn that has just advanced two squares
     Piece pawn = pawn_of_colour[me];
-    if (board->squares[t + 1] == pawn) movelist_add(list, static_cast<Move>(move_make(t + 1, ep) | MOVE_EN_PASSANT));
-    if (board->squares[t - 1] == pawn) movelist_add(list, static_cast<Move>(move_make(t - 1, ep) | MOVE_EN_PASSANT));
+    if (board->squares[t + 1] == pawn)
+        movelist_add(list, static_cast<Move>(move_make(t + 1, ep) | MOVE_EN_PASSANT));
+    if (board->squares[t - 1] == pawn)
+        movelist_add(list, static_cast<Move>(move_make(t - 1, ep) | MOVE_EN_PASSANT));
 }
 
 // The king's own square is not attacked (precondition) and the square it
@@ -686,7 +692,8 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     if (legal && open != 0) open &= ~evasion_attacked_neighbours(board, opp, king, open);
     if (stop && open != 0) return true;
     int king_origin = movegen_origin(king);
-    for (; open != 0; open &= open - 1) movegen_add(list, king_origin, king + king_steps[__builtin_ctz(open)]);
+    for (; open != 0; open &= open - 1)
+        movegen_add(list, king_origin, king + king_steps[__builtin_ctz(open)]);
 
     // 2. Double check: only the king can answer.
     if (attacks->count >= 2) return false;
@@ -750,8 +757,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     const uint64_t ours = board->occupied[me];
     const int* counts = board->count_by_index;
     const int* slider = board->piece_list[me] + 1;
-    for (int n = counts[2 * KIND_QUEEN + me] + counts[2 * KIND_ROOK + me] + counts[2 * KIND_BISHOP + me]; n > 0;
-         n--, slider++) {
+    for (int n = counts[2 * KIND_QUEEN + me] + counts[2 * KIND_ROOK + me] + counts[2 * KIND_BISHOP + me];
+         n > 0; n--, slider++) {
         Square sq = *slider;
         if ((squares[sq] & delta_mask(king - sq)) == 0) continue;
         uint64_t between = squares_between(sq, king) & occupied;
@@ -770,7 +777,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
         int origin = movegen_origin(c);
         if (piece_is_pawn(piece)) {
             int row = pawn_relative_row(c, me);
-            if (row == ROW_SEVENTH || squares[c + s] != EMPTY || delta_line_step(king - (c + s)) == line) continue;
+            if (row == ROW_SEVENTH || squares[c + s] != EMPTY || delta_line_step(king - (c + s)) == line)
+                continue;
             movegen_add(list, origin, c + s);
             if (row == ROW_SECOND && squares[c + 2 * s] == EMPTY) movegen_add(list, origin, c + 2 * s);
         } else if (piece_is_slider(piece)) {
@@ -788,10 +796,10 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     // counts of the kinds split it without a test of each man's code.
     MoveWriter writer{list->move + list->size, 0};
     const int* p = board->piece_list[me] + 1;
-    p = movegen_slider_checks<3, -17, -16, -15, -1, 1, 15, 16, 17>(board, &writer, p, counts[2 * KIND_QUEEN + me],
-                                                                    king, candidate_set, occupied);
-    p = movegen_slider_checks<2, -16, -1, 1, 16>(board, &writer, p, counts[2 * KIND_ROOK + me], king, candidate_set,
-                                                 occupied);
+    p = movegen_slider_checks<3, -17, -16, -15, -1, 1, 15, 16, 17>(
+        board, &writer, p, counts[2 * KIND_QUEEN + me], king, candidate_set, occupied);
+    p = movegen_slider_checks<2, -16, -1, 1, 16>(board, &writer, p, counts[2 * KIND_ROOK + me], king,
+                                                 candidate_set, occupied);
     p = movegen_slider_checks<1, -17, -15, 15, 17>(board, &writer, p, counts[2 * KIND_BISHOP + me], king,
                                                    candidate_set, occupied);
     // A knight checks from the empty squares a jump away from both it and the
@@ -801,7 +809,8 @@ void movegen_quiet_checks(const Board* board, MoveList* list) {
     for (int n = counts[2 * KIND_KNIGHT + me]; n > 0; n--, p++) {
         Square from = *p;
         int from_index = square_index[from];
-        uint64_t targets = jump_masks.knight[from_index] & king_jumps & (((candidate_set >> from_index) & 1) - 1);
+        uint64_t targets =
+            jump_masks.knight[from_index] & king_jumps & (((candidate_set >> from_index) & 1) - 1);
         writer.origin = from_index << 6;
         movegen_jump_quiets(&writer, targets);
     }

@@ -25,7 +25,8 @@ template <bool BEFORE_EQUALS = false>
 static inline void attacker_insert(AttackerList* list, const int* squares, Square sq) {
     Piece piece = squares[sq];
     int i = list->size;
-    while (i > 0 && (BEFORE_EQUALS ? squares[list->square[i - 1]] <= piece : squares[list->square[i - 1]] < piece)) {
+    while (i > 0 &&
+           (BEFORE_EQUALS ? squares[list->square[i - 1]] <= piece : squares[list->square[i - 1]] < piece)) {
         list->square[i] = list->square[i - 1];
         i--;
     }
@@ -38,7 +39,8 @@ static inline void attacker_insert(AttackerList* list, const int* squares, Squar
 // none), which has left for sq, attacks through it: it joins before its
 // equals, as the first man of the list would.
 template <int COLOUR>
-static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, Square skip, Square vacated) {
+static inline void attackers_gen(AttackerList* list, const Board* board, Square sq, Square skip,
+                                 Square vacated) {
     constexpr int colour = COLOUR;
     const int* squares = board->squares;
     // The squares are read as unsigned full-width values (they are never
@@ -85,7 +87,7 @@ static inline void xray_add(Square target, AttackerList lists[2], const int* squ
     int line = delta_line_step(target - vacated);
     if (line == 0) return;
     Square x = ray_first_man(vacated, -line, occupied);
-    Piece piece = squares[x];  // NO_SQUARE is a border cell
+    Piece piece = squares[x];                    // NO_SQUARE is a border cell
     if ((piece & step_mask(line)) == 0) return;  // not a slider along this line (or none)
     attacker_insert(&lists[piece_is_colour(piece, BLACK) ? BLACK : WHITE], squares, x);
 }
@@ -100,7 +102,9 @@ static inline bool xray_is_colour(Square target, const int* squares, uint64_t oc
     return (piece & step_mask(line)) != 0 && piece_is_colour(piece, colour);
 }
 
-void see_add_attacker(AttackerList* list, const Board* board, Square sq) { attacker_insert(list, board->squares, sq); }
+void see_add_attacker(AttackerList* list, const Board* board, Square sq) {
+    attacker_insert(list, board->squares, sq);
+}
 
 void see_remove_attacker(AttackerList* list, int index) {
     list->size--;
@@ -119,8 +123,8 @@ void see_add_xray(Square target, AttackerList lists[2], const Board* board, Squa
 // other side answers, and so on; each side may stop when going on would lose.
 // The captures are played forward to the first side without an attacker (or
 // to the capture of a king), and the gains are folded back from there.
-static inline int exchange(AttackerList lists[2], const int* squares, uint64_t occupied, int colour, Square sq,
-                           int value) {
+static inline int exchange(AttackerList lists[2], const int* squares, uint64_t occupied, int colour,
+                           Square sq, int value) {
     int values[2 * 16 + 2];
     int count = 0;
     int result = 0;

@@ -5,7 +5,6 @@
 #include "board/attack.h"
 #include "board/keys.h"
 
-
 const char piece_letters[13] = "PpNnBbRrQqKk";
 
 const int* piece_steps[256];

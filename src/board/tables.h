@@ -29,7 +29,8 @@ constexpr SquareTables square_tables_build() {
 
 inline constexpr SquareTables square_tables = square_tables_build();
 inline constexpr const int (&square_from_index)[64] = square_tables.from_index;  // 64-square index -> Square
-inline constexpr const int (&square_index)[256] = square_tables.index;  // Square -> 64-square index, -1 off the board
+inline constexpr const int (&square_index)[256] =
+    square_tables.index;  // Square -> 64-square index, -1 off the board
 inline constexpr const int (&square_on_end_row)[256] = square_tables.end_row;  // 1 on ranks 1 and 8
 // The square's bit in a 64-square set.
 inline uint64_t square_bit(Square sq) { return uint64_t(1) << square_index[sq]; }
@@ -48,7 +49,7 @@ struct PieceTables {
 constexpr PieceTables piece_tables_build() {
     constexpr int codes[12] = {
         WHITE_PAWN, BLACK_PAWN, WHITE_KNIGHT, BLACK_KNIGHT, WHITE_BISHOP, BLACK_BISHOP,
-        WHITE_ROOK, BLACK_ROOK, WHITE_QUEEN, BLACK_QUEEN, WHITE_KING, BLACK_KING,
+        WHITE_ROOK, BLACK_ROOK, WHITE_QUEEN,  BLACK_QUEEN,  WHITE_KING,   BLACK_KING,
     };
     constexpr int kind_values[6] = {100, 325, 325, 500, 1000, 10000};
     PieceTables t{};
@@ -67,9 +68,10 @@ constexpr PieceTables piece_tables_build() {
 
 inline constexpr PieceTables piece_tables = piece_tables_build();
 inline constexpr const int (&piece_from_index)[12] = piece_tables.from_index;  // piece index -> code
-inline constexpr const int (&piece_index)[256] = piece_tables.index;  // code -> piece index, -1 for non-pieces
-inline constexpr const int (&piece_kind)[256] = piece_tables.kind;    // code -> kind 0..5, -1 for non-pieces
-extern const char piece_letters[13];  // "PpNnBbRrQqKk"
+inline constexpr const int (&piece_index)[256] =
+    piece_tables.index;                                             // code -> piece index, -1 for non-pieces
+inline constexpr const int (&piece_kind)[256] = piece_tables.kind;  // code -> kind 0..5, -1 for non-pieces
+extern const char piece_letters[13];                                // "PpNnBbRrQqKk"
 
 // The order of each list is the order in which moves are generated.
 inline constexpr int knight_steps[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
@@ -130,7 +132,8 @@ inline constexpr JumpMasks jump_masks = jump_masks_build();
 
 extern const int* piece_steps[256];  // step list per code, nullptr for pawns and non-pieces
 
-inline constexpr const int (&piece_value)[256] = piece_tables.value;  // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
+inline constexpr const int (&piece_value)[256] =
+    piece_tables.value;                 // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
 extern int square_distance_table[239];  // indexed by (to - from) + 119
 extern int castle_mask[256];
 
@@ -158,6 +161,7 @@ inline Square move_to(Move m) { return square_from_index[m & 63]; }
 // Piece code created by a promotion: kind from bits 12-13, colour from the
 // rank of the destination (rank 8: white, rank 1: black).
 inline Piece move_promote(Move m) {
-    static constexpr int kinds[4] = {FLAG_KNIGHT, FLAG_DIAGONAL, FLAG_STRAIGHT, FLAG_DIAGONAL | FLAG_STRAIGHT};
+    static constexpr int kinds[4] = {FLAG_KNIGHT, FLAG_DIAGONAL, FLAG_STRAIGHT,
+                                     FLAG_DIAGONAL | FLAG_STRAIGHT};
     return kinds[(m >> 12) & 3] | (square_row(move_to(m)) == 11 ? FLAG_WHITE : FLAG_BLACK);
 }

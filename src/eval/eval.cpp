@@ -39,7 +39,9 @@ constexpr int MARGIN_LIMIT = 100000;
 inline int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 // ((256 - phase) * opening + phase * endgame) / 256, truncated toward zero.
-inline int blend(int opening, int endgame, int phase) { return ((256 - phase) * opening + phase * endgame) / 256; }
+inline int blend(int opening, int endgame, int phase) {
+    return ((256 - phase) * opening + phase * endgame) / 256;
+}
 
 // The tempo bonus of the side to move, white's point of view, by side to move.
 constexpr int TEMPO_OPENING[2] = {20, -20};
@@ -112,8 +114,8 @@ inline bool lazy_cuts(int s, int alpha, int beta) {
 
 // The end of a full evaluation: the blend by phase, opposite-coloured bishops,
 // the scale factors (updated in place), the clamp and the side to move.
-inline int finish(const Board* board, const MaterialEntry& material, int& scale_white, int& scale_black, int opening,
-                  int endgame) {
+inline int finish(const Board* board, const MaterialEntry& material, int& scale_white, int& scale_black,
+                  int opening, int endgame) {
     int s = blend(opening, endgame, material.phase);
 
     // Opposite-coloured bishops halve a lead that the rules left untouched.
@@ -186,7 +188,8 @@ __attribute__((noinline)) int evaluate(const Board* board, int alpha, int beta, 
         return 0;
     }
 
-    int tempo_opening = TEMPO_OPENING[board->side_to_move], tempo_endgame = TEMPO_ENDGAME[board->side_to_move];
+    int tempo_opening = TEMPO_OPENING[board->side_to_move],
+        tempo_endgame = TEMPO_ENDGAME[board->side_to_move];
     opening += tempo_opening;
     endgame += tempo_endgame;
     if (Trace) {
@@ -230,7 +233,8 @@ __attribute__((noinline)) int evaluate(const Board* board, int alpha, int beta, 
     before_opening = opening;
     before_endgame = endgame;
     // Most pawn structures have no passer: the term is then 0.
-    if ((pawns.passed_files[WHITE] | pawns.passed_files[BLACK]) != 0) eval_passers(board, &pawns, opening, endgame);
+    if ((pawns.passed_files[WHITE] | pawns.passed_files[BLACK]) != 0)
+        eval_passers(board, &pawns, opening, endgame);
     if (Trace) {
         trace->passers[0] = opening - before_opening;
         trace->passers[1] = endgame - before_endgame;

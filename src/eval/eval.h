@@ -20,9 +20,9 @@ void eval_read_options();
 
 // How an evaluation ended.
 enum EvalExit {
-    EVAL_EXIT_FULL = 0,    // every term was added
-    EVAL_EXIT_NO_WINNER,   // both scale factors 0: drawn at once
-    EVAL_EXIT_LAZY,        // the cheap score lay far outside the window
+    EVAL_EXIT_FULL = 0,   // every term was added
+    EVAL_EXIT_NO_WINNER,  // both scale factors 0: drawn at once
+    EVAL_EXIT_LAZY,       // the cheap score lay far outside the window
 };
 
 // The terms of one evaluation, each as an opening and an endgame half from

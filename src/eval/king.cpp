@@ -14,7 +14,8 @@
 int king_attack_weight[256];
 int king_attack_penalty_table[16 * KING_ATTACKER];
 KingReach king_reach[8][239];
-const int king_attack_scale[16] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+const int king_attack_scale[16] = {0,   0,   128, 192, 224, 240, 248, 252,
+                                   254, 255, 256, 256, 256, 256, 256, 256};
 
 namespace {
 
@@ -28,8 +29,6 @@ int8_t shelter_table[16][256];
 // from the enemy's side) are `rows`: 60, 30 or 10 for a most advanced pawn on
 // our third, fourth or fifth rank, else 0 (also for a file without pawns).
 int8_t storm_table[256];
-
-
 
 void king_reach_init() {
     constexpr int KIND_ROW[4] = {FLAG_KNIGHT >> 4, FLAG_DIAGONAL >> 4, FLAG_STRAIGHT >> 4,
@@ -107,7 +106,8 @@ inline int storm_penalty(const Board* board, int file, int colour) {
 
 // king_shelter_value for the evaluation. The storm terms need no test for
 // the edge files: the columns beside the a- and h-files never hold pawns.
-inline int shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter, int file) {
+inline int shelter_value(const Board* board, const MaterialEntry* material, int colour, int shelter,
+                         int file) {
     if (king_safety_variant) {
         int enemy_material = material->piece_material[colour ^ 1];
         if (shelter > 22 && enemy_material > king_safety_margin) {
@@ -131,7 +131,9 @@ int shelter_and_storm(const Board* board, const MaterialEntry* material, int col
     return shelter_value(board, material, colour, shelter, file);
 }
 
-inline bool pawn_on(const Board* board, int colour, Square sq) { return board->squares[sq] == pawn_of_colour[colour]; }
+inline bool pawn_on(const Board* board, int colour, Square sq) {
+    return board->squares[sq] == pawn_of_colour[colour];
+}
 
 // A king castled behind an intact pawn pattern; squares are mirrored for black.
 bool castled_pattern(const Board* board, int colour) {
@@ -151,7 +153,8 @@ bool castled_pattern(const Board* board, int colour) {
 int shelter_compute(const Board* board, const MaterialEntry* material, int colour) {
     if (king_safety_variant && castled_pattern(board, colour)) return 0;
     Square king = board_king(board, colour);
-    int current = shelter_and_storm(board, material, colour, square_file(king), square_row(king) ^ row_flip[colour]);
+    int current =
+        shelter_and_storm(board, material, colour, square_file(king), square_row(king) ^ row_flip[colour]);
     int best = current;
     // Where the king could still castle to, every own pawn counts.
     int short_flag = colour == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
@@ -177,13 +180,21 @@ int attack_part(const Board* board, int colour) {
         int index = square_index[*list];
         bool reached;
         switch (*at >> 4) {
-            case FLAG_KNIGHT >> 4: reached = king_reached<REACH_KNIGHT>(at, d, index, occupied); break;
-            case FLAG_DIAGONAL >> 4: reached = king_reached<REACH_BISHOP>(at, d, index, occupied); break;
-            case FLAG_STRAIGHT >> 4: reached = king_reached<REACH_ROOK>(at, d, index, occupied); break;
+            case FLAG_KNIGHT >> 4:
+                reached = king_reached<REACH_KNIGHT>(at, d, index, occupied);
+                break;
+            case FLAG_DIAGONAL >> 4:
+                reached = king_reached<REACH_BISHOP>(at, d, index, occupied);
+                break;
+            case FLAG_STRAIGHT >> 4:
+                reached = king_reached<REACH_ROOK>(at, d, index, occupied);
+                break;
             case (FLAG_DIAGONAL | FLAG_STRAIGHT) >> 4:
                 reached = king_reached<REACH_QUEEN>(at, d, index, occupied);
                 break;
-            default: reached = false; break;
+            default:
+                reached = false;
+                break;
         }
         if (reached) {
             n++;
@@ -219,6 +230,3 @@ void eval_king(const Board* board, const MaterialEntry* material, int& opening) 
         if (material->side_flags[colour] & SIDE_KING_DANGER) attack[colour] = attack_part(board, colour);
     eval_king_with_attacks(board, material, attack, opening);
 }
-
-
-

@@ -111,7 +111,8 @@ struct ShelterSalt {
         for (int colour = 0; colour < 2; colour++)
             for (int sq = 0; sq < 64; sq++)
                 for (int rights = 0; rights < 4; rights++)
-                    value[colour][sq][rights] = mix64((static_cast<uint64_t>(colour) << 8) | (sq << 2) | rights);
+                    value[colour][sq][rights] =
+                        mix64((static_cast<uint64_t>(colour) << 8) | (sq << 2) | rights);
     }
 };
 
@@ -127,8 +128,8 @@ int king_shelter_miss(const Board* board, const MaterialEntry* material, int col
 inline int king_shelter_part(const Board* board, const MaterialEntry* material, int colour) {
     if (king_safety_variant) return king_shelter_miss(board, material, colour, 0);
     int rights = (board->castling >> (2 * colour)) & 3;
-    uint64_t key =
-        board->pawn_key ^ king_detail::SHELTER_SALT.value[colour][square_index[board_king(board, colour)]][rights];
+    uint64_t key = board->pawn_key ^
+                   king_detail::SHELTER_SALT.value[colour][square_index[board_king(board, colour)]][rights];
     const ShelterEntry& entry = shelter_cache[static_cast<uint32_t>(key) & (SHELTER_CACHE_SIZE - 1)];
     if (entry.key == key) return entry.value;
     return king_shelter_miss(board, material, colour, key);

@@ -133,7 +133,8 @@ int side_flags_of(const SideCounts& us, const SideCounts& them) {
     if (total == us.pawns + us.bishops && us.bishops <= 1 && us.pawns >= 1 && them_has_piece)
         flags |= SIDE_PAWNS_ONE_BISHOP;
     if (total == 2 && us.knights == 1 && us.pawns == 1 && them_has_piece) flags |= SIDE_KNIGHT_PAWN;
-    if (them.queens >= 1 && them.queens + them.rooks + them.bishops + them.knights >= 2) flags |= SIDE_KING_DANGER;
+    if (them.queens >= 1 && them.queens + them.rooks + them.bishops + them.knights >= 2)
+        flags |= SIDE_KING_DANGER;
     return flags;
 }
 

@@ -94,8 +94,10 @@ inline void side_passers(const Board* board, int files, int* opening, int* endga
 
 void eval_passers(const Board* board, const PawnEntry* pawns, int& opening, int& endgame) {
     int op[2] = {0, 0}, eg[2] = {0, 0};
-    if (pawns->passed_files[WHITE] != 0) side_passers<WHITE>(board, pawns->passed_files[WHITE], &op[WHITE], &eg[WHITE]);
-    if (pawns->passed_files[BLACK] != 0) side_passers<BLACK>(board, pawns->passed_files[BLACK], &op[BLACK], &eg[BLACK]);
+    if (pawns->passed_files[WHITE] != 0)
+        side_passers<WHITE>(board, pawns->passed_files[WHITE], &op[WHITE], &eg[WHITE]);
+    if (pawns->passed_files[BLACK] != 0)
+        side_passers<BLACK>(board, pawns->passed_files[BLACK], &op[BLACK], &eg[BLACK]);
     opening += (op[WHITE] - op[BLACK]) * passer_weight / 256;
     endgame += (eg[WHITE] - eg[BLACK]) * passer_weight / 256;
 }

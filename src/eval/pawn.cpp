@@ -82,7 +82,8 @@ inline void score_pawn(const Board* board, Square sq, PawnSums* sums, int* passe
     bool candidate = false;
     if (open && !passed) {
         int helpers = rowset_count[own_left & rows_up_to[row]] + rowset_count[own_right & rows_up_to[row]];
-        int sentries = rowset_count[enemy_left & rows_above[row]] + rowset_count[enemy_right & rows_above[row]];
+        int sentries =
+            rowset_count[enemy_left & rows_above[row]] + rowset_count[enemy_right & rows_above[row]];
         int defenders = ((own_left & row_bit[row - 1]) != 0) + ((own_right & row_bit[row - 1]) != 0);
         int attackers = ((enemy_left & row_bit[row + 1]) != 0) + ((enemy_right & row_bit[row + 1]) != 0);
         candidate = helpers >= sentries && defenders >= attackers;
@@ -139,8 +140,10 @@ void pawn_compute(const Board* board, PawnEntry* entry) {
     for (const int* list = board->pawn_list[BLACK]; *list != NO_SQUARE; list++)
         score_pawn<BLACK>(board, *list, &sums[BLACK], &passed[BLACK]);
 
-    entry->opening = static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
-    entry->endgame = static_cast<int16_t>((sums[WHITE].endgame - sums[BLACK].endgame) * pawn_structure_weight / 256);
+    entry->opening =
+        static_cast<int16_t>((sums[WHITE].opening - sums[BLACK].opening) * pawn_structure_weight / 256);
+    entry->endgame =
+        static_cast<int16_t>((sums[WHITE].endgame - sums[BLACK].endgame) * pawn_structure_weight / 256);
     entry->passed_files[WHITE] = static_cast<uint8_t>(passed[WHITE]);
     entry->passed_files[BLACK] = static_cast<uint8_t>(passed[BLACK]);
     // The second ranks as sets, rank 2 in bits 8..15 and rank 7 in bits 48..55,

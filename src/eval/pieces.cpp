@@ -119,7 +119,8 @@ struct SideSums {
 template <int Us>
 inline bool on_seventh(Square sq, const PawnEntry* pawns, Square enemy_king) {
     constexpr int FLIP = Us == WHITE ? 0 : 15;
-    return (square_row(sq) ^ FLIP) == 10 && (pawns->pawn_on_second[Us ^ 1] || (square_row(enemy_king) ^ FLIP) == 11);
+    return (square_row(sq) ^ FLIP) == 10 &&
+           (pawns->pawn_on_second[Us ^ 1] || (square_row(enemy_king) ^ FLIP) == 11);
 }
 
 // With Attack set, the same loop also counts the pieces that reach the
@@ -153,8 +154,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         const int index = square_index[sq];
-        if (Attack && king_reached_at<REACH_QUEEN>(at, reach, index, occupied))
-            attack += KING_ATTACKER + 4;
+        if (Attack && king_reached_at<REACH_QUEEN>(at, reach, index, occupied)) attack += KING_ATTACKER + 4;
         int d = MANHATTAN.value[sq - enemy_king + 119];
         opening += 10 - d;
         endgame += 10 - d;
@@ -168,8 +168,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         const int index = square_index[sq];
-        if (Attack && king_reached_at<REACH_ROOK>(at, reach, index, occupied))
-            attack += KING_ATTACKER + 2;
+        if (Attack && king_reached_at<REACH_ROOK>(at, reach, index, occupied)) attack += KING_ATTACKER + 2;
         uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
         int m = -7 + line_mobility<1>(index, rank_stops, own) + line_mobility<16>(index, file_stops, own);
         opening += 2 * m;
@@ -200,10 +199,10 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         const int index = square_index[sq];
-        if (Attack && king_reached_at<REACH_BISHOP>(at, reach, index, occupied))
-            attack += KING_ATTACKER + 1;
+        if (Attack && king_reached_at<REACH_BISHOP>(at, reach, index, occupied)) attack += KING_ATTACKER + 1;
         uint64_t own = board->occupied[Us] & ~(uint64_t(1) << index);
-        int m = -6 + line_mobility<15>(index, diagonal_stops, own) + line_mobility<17>(index, diagonal_stops, own);
+        int m = -6 + line_mobility<15>(index, diagonal_stops, own) +
+                line_mobility<17>(index, diagonal_stops, own);
         opening += 5 * m;
         endgame += 5 * m;
     }
@@ -212,8 +211,7 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
         const int* at = squares + sq;
         const ptrdiff_t reach = reach_base - static_cast<ptrdiff_t>(sq);
         const int index = square_index[sq];
-        if (Attack && king_reached_at<REACH_KNIGHT>(at, reach, index, occupied))
-            attack += KING_ATTACKER + 1;
+        if (Attack && king_reached_at<REACH_KNIGHT>(at, reach, index, occupied)) attack += KING_ATTACKER + 1;
         int m = 0;
         for (int jump : KNIGHT_JUMPS) m += mobility[at[jump]];
         opening += 4 * (m - 4);
@@ -229,7 +227,8 @@ void side_pieces(const Board* board, const MaterialEntry* material, const PawnEn
 }
 
 template <int Us>
-inline void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, SideSums* sums) {
+inline void side_pieces(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
+                        SideSums* sums) {
     if (material->side_flags[Us ^ 1] & SIDE_KING_DANGER)
         side_pieces<Us, true>(board, material, pawns, sums);
     else

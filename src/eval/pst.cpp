@@ -89,7 +89,8 @@ void build_rook() {
 }
 
 void build_queen() {
-    for (int s = 0; s < 64; s++) white_value[KIND_QUEEN][s][ENDGAME] += 4 * (QUEEN_LINE[s & 7] + QUEEN_LINE[s >> 3]);
+    for (int s = 0; s < 64; s++)
+        white_value[KIND_QUEEN][s][ENDGAME] += 4 * (QUEEN_LINE[s & 7] + QUEEN_LINE[s >> 3]);
     for (int s = 0; s < 8; s++) white_value[KIND_QUEEN][s][OPENING] -= 5;
     scale_kind(KIND_QUEEN, pst_activity_weight);
 }

@@ -9,9 +9,8 @@
 
 #include "eval/recog.h"
 
-#include <initializer_list>
-
 #include <cstdlib>
+#include <initializer_list>
 
 #include "board/attack.h"
 #include "board/tables.h"
@@ -80,8 +79,15 @@ bool kpk_rook_pawn(Square w, Square p, Square b) {
 // The pawn side of an ending code and whether the ending has a test here.
 int pawn_colour_of(int code) {
     switch (code) {
-        case ENDING_KPK: case ENDING_KBPK: case ENDING_KNPK: case ENDING_KRPKR: case ENDING_KBPKB:
-        case ENDING_KPKQ: case ENDING_KPKR: case ENDING_KPKB: case ENDING_KPKN:
+        case ENDING_KPK:
+        case ENDING_KBPK:
+        case ENDING_KNPK:
+        case ENDING_KRPKR:
+        case ENDING_KBPKB:
+        case ENDING_KPKQ:
+        case ENDING_KPKR:
+        case ENDING_KPKB:
+        case ENDING_KPKN:
             return WHITE;
         default:
             return BLACK;
@@ -100,7 +106,8 @@ bool bishop_on_colour(const Board* board, int colour, Square sq) {
 void ending_squares(const Board* board, int pawn_colour, int list[ENDING_LIST_SIZE]) {
     // XOR with 0x0F mirrors the files (column 4 <-> 11), with 0xF0 the rows.
     int flip = 0;
-    if (board->pawn_list_size[pawn_colour] > 0 && square_file(board->pawn_list[pawn_colour][0]) >= 8) flip ^= 0x0F;
+    if (board->pawn_list_size[pawn_colour] > 0 && square_file(board->pawn_list[pawn_colour][0]) >= 8)
+        flip ^= 0x0F;
     if (pawn_colour == BLACK) flip ^= 0xF0;
     int n = 0;
     for (int colour : {pawn_colour, pawn_colour ^ 1}) {
@@ -138,7 +145,8 @@ bool draw_kpk(const int* list, bool pawn_side_to_move) {
 bool draw_kbpk(const int* list) {
     Square bishop = list[1], p = list[2], ok = list[3];
     Square corner = A8;
-    return file_of(p) == 0 && square_distance(ok, corner) <= 1 && colour_of_square(bishop) != colour_of_square(corner);
+    return file_of(p) == 0 && square_distance(ok, corner) <= 1 &&
+           colour_of_square(bishop) != colour_of_square(corner);
 }
 
 // List: PK, P, OK, queen.
@@ -248,13 +256,15 @@ bool recog_draw_few(const Board* board) {
         int pawn_colour = pawn_colour_of(code);
         int list[ENDING_LIST_SIZE];
         ending_squares(board, pawn_colour, list);
-        if (code == ENDING_KPK || code == ENDING_KKP) return draw_kpk(list, board->side_to_move == pawn_colour);
+        if (code == ENDING_KPK || code == ENDING_KKP)
+            return draw_kpk(list, board->side_to_move == pawn_colour);
         return draw_kbpk(list);
     }
     return false;
 }
 
-void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]) {
+void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
+                        int scale[2]) {
     for (int c = WHITE; c <= BLACK; c++) {
         int flags = material->side_flags[c];
         if (flags == 0 || flags == SIDE_KING_DANGER) continue;
@@ -266,13 +276,14 @@ void eval_endgame_rules(const Board* board, const MaterialEntry* material, const
             Square corner = promotion_row[c] | square_file(front);
             if (square_distance(enemy_king, corner) <= 1 && !bishop_on_colour(board, c, corner)) scale[c] = 0;
         }
-        if ((flags & SIDE_PAWNS_ONE_BISHOP) && front != NO_SQUARE && square_file(enemy_king) == square_file(front) &&
+        if ((flags & SIDE_PAWNS_ONE_BISHOP) && front != NO_SQUARE &&
+            square_file(enemy_king) == square_file(front) &&
             relative_rank(enemy_king, c) > relative_rank(front, c) && !bishop_on_colour(board, c, enemy_king))
             scale[c] = 1;
         if (flags & SIDE_KNIGHT_PAWN) {
             Square pawn = board->pawn_list[c][0];
-            if (square_file(enemy_king) == square_file(pawn) && relative_rank(enemy_king, c) > relative_rank(pawn, c) &&
-                relative_rank(pawn, c) <= 6)
+            if (square_file(enemy_king) == square_file(pawn) &&
+                relative_rank(enemy_king, c) > relative_rank(pawn, c) && relative_rank(pawn, c) <= 6)
                 scale[c] = 1;
         }
     }
@@ -285,14 +296,36 @@ void eval_endgame_rules(const Board* board, const MaterialEntry* material, const
     ending_squares(board, pawn_colour, list);
     bool drawn = false;
     switch (code) {
-        case ENDING_KQKP: case ENDING_KPKQ: drawn = draw_kqkp(list, !pawn_side_to_move); break;
-        case ENDING_KRKP: case ENDING_KPKR: drawn = draw_krkp(list, !pawn_side_to_move); break;
-        case ENDING_KBKP: case ENDING_KPKB: drawn = draw_kbkp(list); break;
-        case ENDING_KNKP: case ENDING_KPKN: drawn = draw_knkp(list); break;
-        case ENDING_KNPK: case ENDING_KKNP: drawn = draw_knpk(list); break;
-        case ENDING_KRPKR: case ENDING_KRKRP: drawn = draw_krpkr(list); break;
-        case ENDING_KBPKB: case ENDING_KBKBP: drawn = draw_kbpkb(list); break;
-        default: break;
+        case ENDING_KQKP:
+        case ENDING_KPKQ:
+            drawn = draw_kqkp(list, !pawn_side_to_move);
+            break;
+        case ENDING_KRKP:
+        case ENDING_KPKR:
+            drawn = draw_krkp(list, !pawn_side_to_move);
+            break;
+        case ENDING_KBKP:
+        case ENDING_KPKB:
+            drawn = draw_kbkp(list);
+            break;
+        case ENDING_KNKP:
+        case ENDING_KPKN:
+            drawn = draw_knkp(list);
+            break;
+        case ENDING_KNPK:
+        case ENDING_KKNP:
+            drawn = draw_knpk(list);
+            break;
+        case ENDING_KRPKR:
+        case ENDING_KRKRP:
+            drawn = draw_krpkr(list);
+            break;
+        case ENDING_KBPKB:
+        case ENDING_KBKBP:
+            drawn = draw_kbpkb(list);
+            break;
+        default:
+            break;
     }
     if (drawn) scale[WHITE] = scale[BLACK] = 1;
 }

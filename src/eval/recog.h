@@ -14,7 +14,8 @@ bool recog_draw_few(const Board* board);
 inline bool recog_draw(const Board* board) { return board->total_count <= 4 && recog_draw_few(board); }
 
 // Lowers the scale factors (by colour) in endings known to be drawn or nearly so.
-void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns, int scale[2]);
+void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
+                        int scale[2]);
 
 // The ending codes for which eval_endgame_rules has a draw test: from KQKP
 // on, except KRKR, KBKB, KBPK, KKBP and KNKN.
@@ -99,8 +100,10 @@ inline PatternSums pattern_sums(const Board* board) {
     }
     if (white_blocked != 0) {
         // Bishops blocked in by their own centre pawn with the square ahead taken.
-        if (at(board, sq("c1"), WB) && at(board, sq("d2"), WP) && !at(board, sq("d3"), EMPTY)) open_only -= 50;
-        if (at(board, sq("f1"), WB) && at(board, sq("e2"), WP) && !at(board, sq("e3"), EMPTY)) open_only -= 50;
+        if (at(board, sq("c1"), WB) && at(board, sq("d2"), WP) && !at(board, sq("d3"), EMPTY))
+            open_only -= 50;
+        if (at(board, sq("f1"), WB) && at(board, sq("e2"), WP) && !at(board, sq("e3"), EMPTY))
+            open_only -= 50;
     }
     if (black_edge != 0) {
         if ((at(board, sq("a2"), BB) && at(board, sq("b3"), WP)) ||
@@ -113,8 +116,10 @@ inline PatternSums pattern_sums(const Board* board) {
         if (at(board, sq("h3"), BB) && at(board, sq("g4"), WP)) both += 50;
     }
     if (black_blocked != 0) {
-        if (at(board, sq("c8"), BB) && at(board, sq("d7"), BP) && !at(board, sq("d6"), EMPTY)) open_only += 50;
-        if (at(board, sq("f8"), BB) && at(board, sq("e7"), BP) && !at(board, sq("e6"), EMPTY)) open_only += 50;
+        if (at(board, sq("c8"), BB) && at(board, sq("d7"), BP) && !at(board, sq("d6"), EMPTY))
+            open_only += 50;
+        if (at(board, sq("f8"), BB) && at(board, sq("e7"), BP) && !at(board, sq("e6"), EMPTY))
+            open_only += 50;
     }
 
     // Rooks shut in by their own uncastled king (on b1/c1 or f1/g1, mirrored
@@ -125,17 +130,21 @@ inline PatternSums pattern_sums(const Board* board) {
     int white_trap = KING_ROOK_TRAP.value[WHITE][board_king(board, WHITE)];
     if (white_trap != TRAP_NONE) {
         if (white_trap == TRAP_QUEEN_SIDE) {
-            if (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR)) open_only -= 50;
+            if (at(board, sq("a1"), WR) || at(board, sq("a2"), WR) || at(board, sq("b1"), WR))
+                open_only -= 50;
         } else {
-            if (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR)) open_only -= 50;
+            if (at(board, sq("h1"), WR) || at(board, sq("h2"), WR) || at(board, sq("g1"), WR))
+                open_only -= 50;
         }
     }
     int black_trap = KING_ROOK_TRAP.value[BLACK][board_king(board, BLACK)];
     if (black_trap != TRAP_NONE) {
         if (black_trap == TRAP_QUEEN_SIDE) {
-            if (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR)) open_only += 50;
+            if (at(board, sq("a8"), BR) || at(board, sq("a7"), BR) || at(board, sq("b8"), BR))
+                open_only += 50;
         } else {
-            if (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR)) open_only += 50;
+            if (at(board, sq("h8"), BR) || at(board, sq("h7"), BR) || at(board, sq("g8"), BR))
+                open_only += 50;
         }
     }
 

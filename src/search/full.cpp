@@ -16,7 +16,9 @@
 
 // A quiet move for the ordering tables: no capture, promotion or en passant
 // (castling counts as quiet).
-static inline bool move_is_quiet(Move move, const Board* board) { return !move_changes_material(move, board); }
+static inline bool move_is_quiet(Move move, const Board* board) {
+    return !move_changes_material(move, board);
+}
 
 // Killers, history and the history statistics learn from the node's best move.
 static void record_best_move(const Board* board, Move best_move, int best, int beta, int depth, int height,
@@ -165,18 +167,20 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         board_make_move(board, &undo, m);
         int value;
         if (node.node_kind != 0 || best == SCORE_NONE) {
-            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, -node.node_kind, m,
-                                       !check);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line,
+                                       -node.node_kind, m, !check);
         } else {
             // A later move of a principal-variation node must first prove it is better.
-            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m, !check);
+            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m,
+                                       !check);
             if (value > node.alpha)
-                value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m, !check);
+                value =
+                    -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m, !check);
         }
         // A reduced move that beats alpha is searched again one ply deeper.
         if (reduction > 0 && value > node.alpha)
-            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line, -node.node_kind, m,
-                                       !check);
+            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line,
+                                       -node.node_kind, m, !check);
         board_unmake_move(board, &undo, m);
         if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
 

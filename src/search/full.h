@@ -16,12 +16,13 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 // that the side to move is not in check. The node's line goes into pv
 // (PV_SIZE entries). Inline, so that a leaf goes straight to the quiescence
 // search without entering the full-width node.
-inline int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
-                             Move last_move, bool no_check = false) {
+inline int full_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv,
+                             int node_kind, Move last_move, bool no_check = false) {
     // The leaves belong to the quiescence search, which tries quiet checks
     // one ply longer below the principal variation.
     if (depth <= 0) {
-        qs_check_limit = node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
+        qs_check_limit =
+            node_kind == 0 ? -search_settings.qs_check_plies : 1 - search_settings.qs_check_plies;
         return quiescence_search_after(board, alpha, beta, 0, height, pv, last_move, no_check);
     }
     return full_search_node(board, alpha, beta, depth, height, pv, node_kind, last_move, no_check);

@@ -40,11 +40,12 @@ void ordering_reset() {
     for (int i = 0; i < 256; i++) stage_table[i] = STAGE_NONE;
     // Each program runs from its start index up to its STAGE_END.
     static constexpr int programs[15] = {
-        STAGE_EVASIONS, STAGE_END,  // PROGRAM_EVASIONS
-        STAGE_TRANS, STAGE_CAPTURES, STAGE_KILLERS, STAGE_QUIET, STAGE_BAD_CAPTURES, STAGE_END,  // PROGRAM_MAIN
-        STAGE_QS_EVASIONS, STAGE_END,                   // PROGRAM_QS_EVASIONS
-        STAGE_QS_CAPTURES, STAGE_QS_CHECKS, STAGE_END,  // PROGRAM_QS_CHECKS
-        STAGE_QS_CAPTURES, STAGE_END,                   // PROGRAM_QS_CAPTURES
+        STAGE_EVASIONS,    STAGE_END,  // PROGRAM_EVASIONS
+        STAGE_TRANS,       STAGE_CAPTURES,     STAGE_KILLERS,
+        STAGE_QUIET,       STAGE_BAD_CAPTURES, STAGE_END,  // PROGRAM_MAIN
+        STAGE_QS_EVASIONS, STAGE_END,                      // PROGRAM_QS_EVASIONS
+        STAGE_QS_CAPTURES, STAGE_QS_CHECKS,    STAGE_END,  // PROGRAM_QS_CHECKS
+        STAGE_QS_CAPTURES, STAGE_END,                      // PROGRAM_QS_CAPTURES
     };
     static_assert(programs[PROGRAM_EVASIONS] == STAGE_EVASIONS && programs[PROGRAM_MAIN] == STAGE_TRANS &&
                       programs[PROGRAM_QS_EVASIONS] == STAGE_QS_EVASIONS &&
@@ -244,29 +245,29 @@ void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int heig
 static bool picker_serve(MovePicker* picker, Move move) {
     Board* board = picker->board;
     switch (picker->mode) {
-    case MODE_EVASIONS:
-        return true;
-    case MODE_TRANS:
-        return trans_move_is_valid(board, move) && move_is_legal(move, board);
-    case MODE_CAPTURES:
-        if (move == picker->trans_move) return false;
-        if (capture_is_good(move, board)) return move_is_legal(move, board);
-        // Losing captures wait for their own stage, untested for now.
-        movelist_add(&picker->bad_list, move);
-        return false;
-    case MODE_BAD_CAPTURES:
-        return move_is_legal(move, board);
-    case MODE_KILLERS:
-        if (move == picker->trans_move) return false;
-        return killer_is_valid(board, move) && move_is_legal(move, board);
-    case MODE_QUIET: {
-        if (move == picker->trans_move || picker_is_killer(picker, move)) return false;
-        if (!picker->defer_quiet_legality && !move_is_legal(move, board)) return false;
-        picker->ratio_move = move;
-        return true;
-    }
-    default:
-        return false;
+        case MODE_EVASIONS:
+            return true;
+        case MODE_TRANS:
+            return trans_move_is_valid(board, move) && move_is_legal(move, board);
+        case MODE_CAPTURES:
+            if (move == picker->trans_move) return false;
+            if (capture_is_good(move, board)) return move_is_legal(move, board);
+            // Losing captures wait for their own stage, untested for now.
+            movelist_add(&picker->bad_list, move);
+            return false;
+        case MODE_BAD_CAPTURES:
+            return move_is_legal(move, board);
+        case MODE_KILLERS:
+            if (move == picker->trans_move) return false;
+            return killer_is_valid(board, move) && move_is_legal(move, board);
+        case MODE_QUIET: {
+            if (move == picker->trans_move || picker_is_killer(picker, move)) return false;
+            if (!picker->defer_quiet_legality && !move_is_legal(move, board)) return false;
+            picker->ratio_move = move;
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -359,31 +360,32 @@ static void stage_bad_captures(MovePicker* picker) {
 static bool picker_next_stage(MovePicker* picker) {
     int kind = stage_table[picker->stage_index];
     switch (kind) {
-    case STAGE_TRANS:
-        picker->list.size = 0;
-        if (picker->trans_move != NO_MOVE) movelist_add(&picker->list, static_cast<Move>(picker->trans_move));
-        picker->mode = MODE_TRANS;
-        break;
-    case STAGE_CAPTURES:
-        stage_captures(picker);
-        picker->mode = MODE_CAPTURES;
-        break;
-    case STAGE_KILLERS:
-        stage_killers(picker);
-        picker->mode = MODE_KILLERS;
-        break;
-    case STAGE_QUIET:
-        stage_quiet(picker);
-        picker->mode = MODE_QUIET;
-        break;
-    case STAGE_BAD_CAPTURES:
-        stage_bad_captures(picker);
-        picker->mode = MODE_BAD_CAPTURES;
-        break;
-    default:
-        // The end of the program (or a stage the picker does not run): stay
-        // on it, so that asking again keeps answering NO_MOVE.
-        return false;
+        case STAGE_TRANS:
+            picker->list.size = 0;
+            if (picker->trans_move != NO_MOVE)
+                movelist_add(&picker->list, static_cast<Move>(picker->trans_move));
+            picker->mode = MODE_TRANS;
+            break;
+        case STAGE_CAPTURES:
+            stage_captures(picker);
+            picker->mode = MODE_CAPTURES;
+            break;
+        case STAGE_KILLERS:
+            stage_killers(picker);
+            picker->mode = MODE_KILLERS;
+            break;
+        case STAGE_QUIET:
+            stage_quiet(picker);
+            picker->mode = MODE_QUIET;
+            break;
+        case STAGE_BAD_CAPTURES:
+            stage_bad_captures(picker);
+            picker->mode = MODE_BAD_CAPTURES;
+            break;
+        default:
+            // The end of the program (or a stage the picker does not run): stay
+            // on it, so that asking again keeps answering NO_MOVE.
+            return false;
     }
     picker->stage_index++;
     picker->position = 0;

@@ -72,7 +72,8 @@ inline int history_index(Piece piece_index_value, int from_index, int to_index) 
 }
 // The history index of a move on the board before it is played.
 inline int history_index_of(const Board* board, Move move) {
-    return history_index(piece_index[board->squares[move_from(move)]], move_from_index(move), move_to_index(move));
+    return history_index(piece_index[board->squares[move_from(move)]], move_from_index(move),
+                         move_to_index(move));
 }
 
 // At every search start: killers and history cleared, stage table rebuilt.
@@ -83,7 +84,8 @@ void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int heig
 // In check the list is at once every legal evasion, ordered by
 // move_order_value; otherwise the first list is built by the first call of
 // picker_next. Inline, as every full-width node starts a picker.
-inline void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height, int trans_move) {
+inline void picker_init(MovePicker* picker, Board* board, const AttackSet* attacks, int height,
+                        int trans_move) {
     picker->trans_move = trans_move;
     picker->killer[0] = killers[height][0];
     picker->killer[1] = killers[height][1];

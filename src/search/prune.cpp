@@ -37,18 +37,20 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
     board_make_null(board, &undo);
     // After the pass the other side is to move, and it is not in check: its
     // king stood unattacked in the node's position, which is legal.
-    int value = -full_search_after(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
-                                   node->height + 1, line, -node->node_kind, NO_MOVE, true);
+    int value =
+        -full_search_after(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
+                           node->height + 1, line, -node->node_kind, NO_MOVE, true);
     board_unmake_null(board, &undo);
 
     // A deep fail-high is trusted only when a reduced search of the real
     // moves confirms it (zugzwang positions fail high on the null move).
-    if (node->depth > search_settings.verification_reduction && search_settings.verification && value >= beta &&
+    if (node->depth > search_settings.verification_reduction && search_settings.verification &&
+        value >= beta &&
         (!search_settings.verification_endgame_only || board->piece_list_size[board->side_to_move] <= 3)) {
         Move verified_move;
         int verified = verification_search(node->height, board, node->alpha, beta,
-                                           node->depth - search_settings.verification_reduction, line, trans_move,
-                                           &verified_move);
+                                           node->depth - search_settings.verification_reduction, line,
+                                           trans_move, &verified_move);
         if (verified < beta) return NULL_NO_CUTOFF;
         *score = verified;
         *best_move = verified_move;

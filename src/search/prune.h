@@ -94,7 +94,8 @@ inline bool futility_kind_of_move(const Board* board, Move move) {
     if ((move & MOVE_PROMOTION) != 0) return false;
     Square to = move_to(move);
     if (board->squares[to] != EMPTY) return false;
-    return !piece_is_pawn(board->squares[move_from(move)]) || prune_relative_row(to, board->side_to_move) <= 9;
+    return !piece_is_pawn(board->squares[move_from(move)]) ||
+           prune_relative_row(to, board->side_to_move) <= 9;
 }
 
 // Whether futility pruning spares the move at every node where it applies
@@ -112,7 +113,8 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
 
     // The evaluation is paid for only once per node, by the first move that gets this far.
     if (!node->futility_known) {
-        int margin = node->depth == 1 ? search_settings.futility_margin : search_settings.futility_margin_extended;
+        int margin =
+            node->depth == 1 ? search_settings.futility_margin : search_settings.futility_margin_extended;
         node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
         node->futility_known = true;
     }

@@ -69,7 +69,8 @@ static void qs_build_checks(MoveList* list, Board* board) {
     int me = board->side_to_move;
     Square enemy_king = board_king(board, me ^ 1);
     int file = square_file(enemy_king);
-    if (file != square_file(F1) && file != square_file(D1) && square_row(enemy_king) != square_row(me == WHITE ? A1 : A8))
+    if (file != square_file(F1) && file != square_file(D1) &&
+        square_row(enemy_king) != square_row(me == WHITE ? A1 : A8))
         return;
     int first = list->size;
     movegen_castling(board, list);
@@ -99,8 +100,8 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
     return quiescence_search_after(board, alpha, beta, depth, height, pv, NO_MOVE);
 }
 
-int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move,
-                            bool no_check) {
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv,
+                            Move last_move, bool no_check) {
     // 1. Bookkeeping and the periodic check.
     search_node_enter(height, pv);
 
@@ -125,7 +126,8 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     int best = SCORE_NONE;
     int me = board->side_to_move;
     if (!in_check) {
-        if (board->piece_list_size[me] == 1 && board->pawn_list_size[me] == 0 && king_corner_stalemate(board, me))
+        if (board->piece_list_size[me] == 1 && board->pawn_list_size[me] == 0 &&
+            king_corner_stalemate(board, me))
             return 0;
         best = eval_position(board, alpha, beta);
         if (best > alpha) {

@@ -14,8 +14,8 @@ int quiescence_search(Board* board, int alpha, int beta, int depth, int height, 
 // The same search of the position that last_move has just reached (NO_MOVE
 // when not known); the move only lets the node find its checkers faster.
 // no_check: the caller knows that the side to move is not in check.
-int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv, Move last_move,
-                            bool no_check = false);
+int quiescence_search_after(Board* board, int alpha, int beta, int depth, int height, Move* pv,
+                            Move last_move, bool no_check = false);
 
 // Asked only when the half-move clock is 100 or more.
 bool fifty_move_draw(const Board* board);

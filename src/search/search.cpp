@@ -135,8 +135,9 @@ void search_iterate() {
             search_update_current();
 
             if (i == search_limits.multipv_last && !search_detached)
-                send("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, search_info.seldepth,
-                     search_info.time * 1000.0, static_cast<int64_t>(search_info.node_count), search_info.speed);
+                send("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
+                     search_info.seldepth, search_info.time * 1000.0,
+                     static_cast<int64_t>(search_info.node_count), search_info.speed);
 
             search_info.can_stop = true;
 

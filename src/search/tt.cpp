@@ -58,8 +58,8 @@ void tt_allocate() {
     // Three slots beyond the regular ones keep the run of the last index inside the array.
     trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = slots - 1;
-    trans_table.entries =
-        static_cast<TransEntry*>(my_malloc_table(static_cast<size_t>(trans_table.entry_count) * sizeof(TransEntry)));
+    trans_table.entries = static_cast<TransEntry*>(
+        my_malloc_table(static_cast<size_t>(trans_table.entry_count) * sizeof(TransEntry)));
     tt_clear();
 }
 
@@ -173,7 +173,7 @@ void tt_store_line(const Move* line, Board* board) {
 
 int tt_hashfull() {
     if (trans_table.entry_count == 0) return 0;
-    double permille = static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
+    double permille =
+        static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
     return static_cast<int>(permille + 0.5);
 }
-

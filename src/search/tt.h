@@ -54,7 +54,8 @@ inline uint32_t tt_verify_of(uint64_t key) { return static_cast<uint32_t>(key >>
 
 // The out values are written only when the position is found; bounds are in
 // table form (see score_from_tt). Inline: asked at every full-width node.
-inline bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound, int* upper_bound) {
+inline bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth, int* lower_bound,
+                     int* upper_bound) {
     // Before the first allocation there is nothing to find.
     if (trans_table.entries == nullptr) return false;
     TransEntry* entry = tt_run_of(key);

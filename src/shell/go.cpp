@@ -51,8 +51,8 @@ int read_int(const char* token) {
 }
 
 bool keyword_takes_argument(const char* token) {
-    static const char* const keywords[] = {"binc", "btime", "depth", "mate", "movestogo", "movetime", "nodes",
-                                           "winc", "wtime"};
+    static const char* const keywords[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                           "movetime", "nodes", "winc",  "wtime"};
     for (const char* keyword : keywords)
         if (strcmp(token, keyword) == 0) return true;
     return false;
@@ -152,8 +152,8 @@ void parse_go(char* line) {
         search_limits.max_time = move_time;
     } else if (own_time >= 0.0) {
         search_limits.time_is_limited = true;
-        go_clock_times(own_time, increment, moves_to_go, option_get_bool("Ponder"), &search_limits.normal_time,
-                       &search_limits.max_time);
+        go_clock_times(own_time, increment, moves_to_go, option_get_bool("Ponder"),
+                       &search_limits.normal_time, &search_limits.max_time);
     }
 
     search_limits.infinite = infinite || ponder;

@@ -27,18 +27,20 @@ ReportLine line_rows[MULTIPV_MAX];
 const char* pv_format(int flags, bool mate) {
     switch (flags) {
         case BOUND_EXACT:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d time %.0f nodes %" PRId64 " pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d time %.0f nodes %" PRId64 " pv %s";
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d time %.0f nodes %" PRId64
+                          " pv %s"
+                        : "info multipv %d depth %d seldepth %d score cp %d time %.0f nodes %" PRId64
+                          " pv %s";
         case BOUND_LOWER:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d lowerbound time %.0f nodes %" PRId64
-                          " pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d lowerbound time %.0f nodes %" PRId64
-                          " pv %s";
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d lowerbound time %.0f nodes "
+                          "%" PRId64 " pv %s"
+                        : "info multipv %d depth %d seldepth %d score cp %d lowerbound time %.0f nodes "
+                          "%" PRId64 " pv %s";
         case BOUND_UPPER:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d upperbound time %.0f nodes %" PRId64
-                          " pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d upperbound time %.0f nodes %" PRId64
-                          " pv %s";
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d upperbound time %.0f nodes "
+                          "%" PRId64 " pv %s"
+                        : "info multipv %d depth %d seldepth %d score cp %d upperbound time %.0f nodes "
+                          "%" PRId64 " pv %s";
         default:
             return nullptr;
     }
@@ -93,8 +95,8 @@ void send_pv() {
             const ReportLine* line = &report_lines[r];
             const char* format = pv_format(best->flags, line->mate != 0);
             if (format == nullptr) continue;
-            send(format, r + 1, line->depth, line->seldepth, line->mate != 0 ? line->mate : line->value, line->time,
-                 static_cast<int64_t>(line->nodes), line->text);
+            send(format, r + 1, line->depth, line->seldepth, line->mate != 0 ? line->mate : line->value,
+                 line->time, static_cast<int64_t>(line->nodes), line->text);
         }
     }
 
@@ -131,7 +133,8 @@ void send_hashfull() {
     // A table without memory (never the case once a search can run) reads as empty.
     double fill = 0.0;
     if (trans_table.entry_count > 0)
-        fill = static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
+        fill =
+            static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
     send("info hashfull %.0f", fill);
 }
 

@@ -22,7 +22,8 @@ namespace board_test {
 inline Square sq(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
 
 inline std::string square_text(Square s) {
-    return std::string(1, static_cast<char>('a' + square_file(s) - 4)) + static_cast<char>('1' + square_row(s) - 4);
+    return std::string(1, static_cast<char>('a' + square_file(s) - 4)) +
+           static_cast<char>('1' + square_row(s) - 4);
 }
 
 // Coordinate text with the promotion letter; castling and en passant unmarked.
@@ -111,7 +112,8 @@ inline std::string board_fault(const Board& b) {
         endgame += pst_table[pi][index][1];
         const int* list = piece_is_pawn(p) ? b.pawn_list[colour] : b.piece_list[colour];
         int slot = b.list_slot[s];
-        if (slot < 0 || slot >= 16 || list[slot] != s) return "man on " + square_text(s) + " not at its list_slot";
+        if (slot < 0 || slot >= 16 || list[slot] != s)
+            return "man on " + square_text(s) + " not at its list_slot";
     }
     for (int sq = 0; sq < 256; sq++) {
         if (square_index[sq] >= 0) continue;
@@ -131,9 +133,11 @@ inline std::string board_fault(const Board& b) {
         int expected_pieces = 0, expected_pawns = counts[colour];
         for (int kind = 1; kind < 6; kind++) expected_pieces += counts[2 * kind + colour];
         if (pieces != expected_pieces || pawns != expected_pawns) return "list sizes disagree with squares";
-        if (!piece_is_king(b.squares[b.piece_list[colour][0]])) return "piece list does not start with the king";
+        if (!piece_is_king(b.squares[b.piece_list[colour][0]]))
+            return "piece list does not start with the king";
         for (int i = 1; i < pieces; i++) {
-            if (piece_kind[b.squares[b.piece_list[colour][i]]] > piece_kind[b.squares[b.piece_list[colour][i - 1]]])
+            if (piece_kind[b.squares[b.piece_list[colour][i]]] >
+                piece_kind[b.squares[b.piece_list[colour][i - 1]]])
                 return "piece list not in descending kind";
         }
         for (int column = 0; column < 16; column++)
@@ -152,8 +156,8 @@ inline std::string board_fault(const Board& b) {
         // Only kept when the side to move has a pawn beside the pawn that advanced.
         Square advanced = b.en_passant ^ 16;
         Piece mine = pawn_of_colour[b.side_to_move];
-        if (b.squares[b.en_passant] != EMPTY || b.squares[advanced] != pawn_of_colour[b.side_to_move ^ 1]
-            || (b.squares[advanced - 1] != mine && b.squares[advanced + 1] != mine))
+        if (b.squares[b.en_passant] != EMPTY || b.squares[advanced] != pawn_of_colour[b.side_to_move ^ 1] ||
+            (b.squares[advanced - 1] != mine && b.squares[advanced + 1] != mine))
             return "en-passant square without a capture";
     }
     return "";

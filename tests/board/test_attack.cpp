@@ -12,14 +12,19 @@
 namespace {
 
 class AttackTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
 Square sq_of(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
 
 TEST_F(AttackTest, DeltaTables) {
-    struct Case { int d; int mask; int step; int line_step; };
+    struct Case {
+        int d;
+        int mask;
+        int step;
+        int line_step;
+    };
     const Case cases[] = {
         {33, FLAG_KNIGHT, 33, 0},
         {-14, FLAG_KNIGHT, -14, 0},
@@ -54,11 +59,14 @@ TEST_F(AttackTest, StepMaskAndApproachKind) {
         if (s == 1 || s == -1 || s == 16 || s == -16) expected = FLAG_STRAIGHT;
         EXPECT_EQ(step_mask(s), expected) << s;
     }
-    struct Case { int code; int kind; };
+    struct Case {
+        int code;
+        int kind;
+    };
     const Case cases[] = {
-        {WHITE_KNIGHT, 0}, {BLACK_KNIGHT, 0}, {WHITE_BISHOP, 1}, {BLACK_BISHOP, 1}, {WHITE_ROOK, 2},
-        {BLACK_ROOK, 2}, {WHITE_QUEEN, 3}, {BLACK_QUEEN, 3}, {WHITE_KING, -1}, {WHITE_PAWN, -1},
-        {EMPTY, -1}, {BORDER, -1},
+        {WHITE_KNIGHT, 0}, {BLACK_KNIGHT, 0}, {WHITE_BISHOP, 1}, {BLACK_BISHOP, 1},
+        {WHITE_ROOK, 2},   {BLACK_ROOK, 2},   {WHITE_QUEEN, 3},  {BLACK_QUEEN, 3},
+        {WHITE_KING, -1},  {WHITE_PAWN, -1},  {EMPTY, -1},       {BORDER, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(approach_kind[c.code], c.kind) << c.code;
 }
@@ -66,13 +74,18 @@ TEST_F(AttackTest, StepMaskAndApproachKind) {
 TEST_F(AttackTest, KingApproachListsFollowPairAndStepOrder) {
     // d = king square - piece square; the first pairs in ascending king and
     // piece order fill each list, at most two displacements.
-    struct Case { int kind; int d; int first; int second; };
+    struct Case {
+        int kind;
+        int d;
+        int first;
+        int second;
+    };
     const Case cases[] = {
-        {2, -32, -16, 0},     // rook two ranks above the king: only the square in front of the king
-        {3, -32, -16, -15},   // queen: king a1 comes first, so its a2 and b2 fill the list
-        {1, -32, -15, -17},   // bishop: a1/a3 gives b2, then b1/b3 adds a2
-        {0, -2, 14, -18},     // knight two files right of the king: above it, then below
-        {0, -64, 0, 0},       // a knight four ranks away can reach nothing next to the king
+        {2, -32, -16, 0},    // rook two ranks above the king: only the square in front of the king
+        {3, -32, -16, -15},  // queen: king a1 comes first, so its a2 and b2 fill the list
+        {1, -32, -15, -17},  // bishop: a1/a3 gives b2, then b1/b3 adds a2
+        {0, -2, 14, -18},    // knight two files right of the king: above it, then below
+        {0, -64, 0, 0},      // a knight four ranks away can reach nothing next to the king
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " d " << c.d);
@@ -89,7 +102,10 @@ TEST_F(AttackTest, KingApproachListsFollowPairAndStepOrder) {
 }
 
 TEST_F(AttackTest, RowTables) {
-    struct Case { int r; int bit, below, up_to, above, from, next, next_two, next_three; };
+    struct Case {
+        int r;
+        int bit, below, up_to, above, from, next, next_two, next_three;
+    };
     const Case cases[] = {
         {4, 0x01, 0x00, 0x01, 0xFE, 0xFF, 0x02, 0x06, 0x0E},
         {5, 0x02, 0x01, 0x03, 0xFC, 0xFE, 0x04, 0x0C, 0x1C},
@@ -113,9 +129,12 @@ TEST_F(AttackTest, RowTables) {
 }
 
 TEST_F(AttackTest, RowSetTables) {
-    struct Case { int j; int lowest, highest, count, mirror; };
+    struct Case {
+        int j;
+        int lowest, highest, count, mirror;
+    };
     const Case cases[] = {
-        {0x00, 11, 4, 0, 0x00}, {0x02, 5, 5, 1, 0x40}, {0x81, 4, 11, 2, 0x81},
+        {0x00, 11, 4, 0, 0x00}, {0x02, 5, 5, 1, 0x40},  {0x81, 4, 11, 2, 0x81},
         {0x0C, 6, 7, 2, 0x30},  {0xFF, 4, 11, 8, 0xFF}, {0x40, 10, 10, 1, 0x02},
     };
     for (const Case& c : cases) {
@@ -129,7 +148,12 @@ TEST_F(AttackTest, RowSetTables) {
 }
 
 TEST_F(AttackTest, SquareIsAttacked) {
-    struct Case { const char* fen; int colour; const char* square; bool attacked; };
+    struct Case {
+        const char* fen;
+        int colour;
+        const char* square;
+        bool attacked;
+    };
     const Case cases[] = {
         // Kings attack their neighbours.
         {"8/8/8/8/8/8/8/K6k w - - 0 1", WHITE, "b2", true},
@@ -172,19 +196,24 @@ TEST_F(AttackTest, SquareIsAttacked) {
 }
 
 TEST_F(AttackTest, SquareIsPinned) {
-    struct Case { const char* fen; const char* square; int colour; bool pinned; };
+    struct Case {
+        const char* fen;
+        const char* square;
+        int colour;
+        bool pinned;
+    };
     const Case cases[] = {
         {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2", WHITE, true},
         {"4r1k1/8/8/8/4P3/8/4N3/4K3 w - - 0 1", "e2", WHITE, false},  // another man before the rook
         {"4r1k1/8/8/8/8/4N3/4P3/4K3 w - - 0 1", "e3", WHITE, false},  // line to its king blocked
         {"4R3/7k/8/8/8/8/4N3/4K3 w - - 0 1", "e2", WHITE, false},     // own rook behind
         {"6k1/8/8/b7/8/8/3N4/4K3 w - - 0 1", "d2", WHITE, true},
-        {"6k1/8/8/r7/8/8/3N4/4K3 w - - 0 1", "d2", WHITE, false},     // rook on a diagonal
+        {"6k1/8/8/r7/8/8/3N4/4K3 w - - 0 1", "d2", WHITE, false},  // rook on a diagonal
         {"6k1/8/8/q7/8/8/3N4/4K3 w - - 0 1", "d2", WHITE, true},
-        {"6k1/8/8/8/8/8/2N5/4K3 w - - 0 1", "c2", WHITE, false},      // a knight step from the king
+        {"6k1/8/8/8/8/8/2N5/4K3 w - - 0 1", "c2", WHITE, false},  // a knight step from the king
         {"4k3/4q3/8/8/8/8/8/4R1K1 b - - 0 1", "e7", BLACK, true},
-        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", "d1", WHITE, false},       // nothing behind it
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1", WHITE, false},        // the king itself
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", "d1", WHITE, false},  // nothing behind it
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1", WHITE, false},   // the king itself
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
@@ -194,13 +223,18 @@ TEST_F(AttackTest, SquareIsPinned) {
 
 TEST_F(AttackTest, LineIsClear) {
     Board board = board_of("4k3/8/8/8/R2p3r/8/8/4K3 w - - 0 1");
-    struct Case { const char* from; const char* to; bool clear; };
-    const Case cases[] = {
-        {"a4", "d4", true},  {"a4", "e4", false}, {"d4", "h4", true}, {"h4", "a4", false},
-        {"a4", "b6", true},  {"e1", "e8", true},  {"a4", "e8", true},
-        {"a4", "b7", false},  // on no common line: no walk leads there
-        {"d4", "d4", true},   // a square and itself
+    struct Case {
+        const char* from;
+        const char* to;
+        bool clear;
     };
+    const Case cases[] =
+        {
+            {"a4", "d4", true},  {"a4", "e4", false}, {"d4", "h4", true},
+            {"h4", "a4", false}, {"a4", "b6", true},  {"e1", "e8", true},
+            {"a4", "e8", true},  {"a4", "b7", false},  // on no common line: no walk leads there
+            {"d4", "d4", true},                        // a square and itself
+        };
     for (const Case& c : cases) {
         EXPECT_EQ(line_is_clear(&board, sq_of(c.from), sq_of(c.to)), c.clear) << c.from << c.to;
     }
@@ -247,7 +281,11 @@ std::string checkers_text(const AttackSet& attacks) {
 }
 
 TEST_F(AttackTest, FindCheckers) {
-    struct Case { const char* fen; int count; const char* checkers; };
+    struct Case {
+        const char* fen;
+        int count;
+        const char* checkers;
+    };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, ""},
         {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", 1, "a1:-1 "},

@@ -17,7 +17,7 @@ namespace {
 using namespace board_test;
 
 class BoardTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -60,7 +60,13 @@ TEST_F(BoardTest, StartPositionRecord) {
 }
 
 TEST_F(BoardTest, FenFieldsAreRead) {
-    struct Case { const char* fen; int side; int castling; const char* en_passant; int clock; };
+    struct Case {
+        const char* fen;
+        int side;
+        int castling;
+        const char* en_passant;
+        int clock;
+    };
     const Case cases[] = {
         {"8/8/8/8/8/8/8/K6k w - - 0 1", WHITE, 0, nullptr, 0},
         {"8/8/8/8/8/8/8/K6k b - -", BLACK, 0, nullptr, 0},  // clock and move number missing
@@ -72,7 +78,7 @@ TEST_F(BoardTest, FenFieldsAreRead) {
         {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", BLACK, 0, "d3", 0},
         {"4k3/8/8/8/3P4/8/8/4K3 b - d3 0 1", BLACK, 0, nullptr, 0},
         {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", WHITE, 2 | 4 | 8, nullptr, 0},  // h1 rook missing
-        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", WHITE, 4 | 8, nullptr, 0},    // king off e1
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", WHITE, 4 | 8, nullptr, 0},     // king off e1
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", WHITE, 1 | 8, nullptr, 0},
         {"r3k2r/8/8/8/8/8/8/R3K2R w  - 0 1", WHITE, 0, nullptr, 0},  // empty castling field
     };
@@ -89,7 +95,11 @@ TEST_F(BoardTest, FenFieldsAreRead) {
 }
 
 TEST_F(BoardTest, LongHalfmoveClockSaturatesAndHistoryIsBounded) {
-    struct Case { const char* clock; int expected_clock; int history; };
+    struct Case {
+        const char* clock;
+        int expected_clock;
+        int history;
+    };
     const Case cases[] = {
         {"99", 99, 99},
         {"100", 100, 100},
@@ -140,7 +150,10 @@ TEST_F(BoardTest, TrimHistoryKeepsTheKeysARepetitionCanReach) {
 }
 
 TEST_F(BoardTest, RandomKeysAndStartKey) {
-    struct Entry { int index; uint64_t value; };
+    struct Entry {
+        int index;
+        uint64_t value;
+    };
     const Entry entries[] = {
         {0, 0x9D39247E33776D41ULL},   {1, 0x2AF7398005AAA5C7ULL},   {64, 0x5355F900C2A82DC7ULL},
         {767, 0xD20D8C88C8FFE65FULL}, {768, 0x31D71DCE64B2C310ULL}, {769, 0xF165B587DF898190ULL},
@@ -165,8 +178,8 @@ TEST_F(BoardTest, RandomKeysAndStartKey) {
 TEST_F(BoardTest, KeysOfSmallPositions) {
     Board kings = board_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(kings.pawn_key, 0u);
-    EXPECT_EQ(kings.position_key,
-              key_of_piece(INDEX_WHITE_KING, sq("e1")) ^ key_of_piece(INDEX_BLACK_KING, sq("e8")) ^ RandomKeys[780]);
+    EXPECT_EQ(kings.position_key, key_of_piece(INDEX_WHITE_KING, sq("e1")) ^
+                                      key_of_piece(INDEX_BLACK_KING, sq("e8")) ^ RandomKeys[780]);
     EXPECT_EQ(kings.material_key, key_of_count(INDEX_WHITE_KING, 0) ^ key_of_count(INDEX_BLACK_KING, 0));
 
     // Knights on other squares: same material, different position.
@@ -174,8 +187,8 @@ TEST_F(BoardTest, KeysOfSmallPositions) {
     Board b = board_of("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
     EXPECT_EQ(a.material_key, b.material_key);
     EXPECT_NE(a.position_key, b.position_key);
-    EXPECT_EQ(a.material_key, kings.material_key ^ key_of_count(INDEX_WHITE_KNIGHT, 0) ^
-                                  key_of_count(INDEX_WHITE_KNIGHT, 1));
+    EXPECT_EQ(a.material_key,
+              kings.material_key ^ key_of_count(INDEX_WHITE_KNIGHT, 0) ^ key_of_count(INDEX_WHITE_KNIGHT, 1));
 
     // The side to move changes only the turn entry.
     Board black = board_of("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
@@ -183,7 +196,8 @@ TEST_F(BoardTest, KeysOfSmallPositions) {
 
     // Pawn keys see the pawns only.
     Board pawns = board_of("4k3/4p3/8/8/8/8/4P3/R3K3 w Q - 0 1");
-    EXPECT_EQ(pawns.pawn_key, key_of_piece(INDEX_WHITE_PAWN, sq("e2")) ^ key_of_piece(INDEX_BLACK_PAWN, sq("e7")));
+    EXPECT_EQ(pawns.pawn_key,
+              key_of_piece(INDEX_WHITE_PAWN, sq("e2")) ^ key_of_piece(INDEX_BLACK_PAWN, sq("e7")));
 }
 
 TEST_F(BoardTest, TenWhiteBishopsAreOnlyReported) {

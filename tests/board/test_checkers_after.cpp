@@ -15,7 +15,7 @@ namespace {
 using namespace board_test;
 
 class CheckersAfterTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -52,7 +52,10 @@ int compare_tree(Board* board, int depth, const std::string& path) {
 }
 
 TEST_F(CheckersAfterTest, AgreesWithTheFullScanOnEveryNode) {
-    struct Case { const char* fen; int depth; };
+    struct Case {
+        const char* fen;
+        int depth;
+    };
     const Case cases[] = {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
         {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},

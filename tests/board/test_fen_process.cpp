@@ -54,25 +54,25 @@ TEST_P(FenErrorTest, EndsTheProgramWithItsMessage) {
     const FenError& e = GetParam();
     int status = 0;
     std::string err;
-    std::vector<std::string> out = engine_run("position fen " + e.fen + "\nisready\n", {}, &status, &err, 20000);
+    std::vector<std::string> out =
+        engine_run("position fen " + e.fen + "\nisready\n", {}, &status, &err, 20000);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, e.message);
     for (const std::string& line : out) EXPECT_NE(line, "readyok");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fen, FenErrorTest, ::testing::ValuesIn(fen_errors()),
-                         [](const ::testing::TestParamInfo<FenError>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FenError>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FenProcessTest, AcceptedTextsKeepTheEngineRunning) {
     // Missing clock fields, an empty castling field and dropped castling and
     // en-passant rights are no errors.
     const char* fens[] = {
-        "8/8/8/8/8/8/8/K6k w - - 0 1",
-        "8/8/8/8/8/8/8/K6k w - -",
-        "r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1",
-        "r3k2r/8/8/8/8/8/8/R3K2R w  - 0 1",
-        "4k3/8/8/3p4/P7/8/8/4K3 w - d6 0 1",
-        "8/8/8/8/8/8/8/K6k w - - 99999999999999999999 1",
+        "8/8/8/8/8/8/8/K6k w - - 0 1",         "8/8/8/8/8/8/8/K6k w - -",
+        "r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w  - 0 1",
+        "4k3/8/8/3p4/P7/8/8/4K3 w - d6 0 1",   "8/8/8/8/8/8/8/K6k w - - 99999999999999999999 1",
     };
     std::string input;
     for (const char* fen : fens) input += std::string("position fen ") + fen + "\nisready\n";

@@ -22,7 +22,7 @@ namespace {
 using namespace board_test;
 
 class MakeMoveTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -42,7 +42,7 @@ uint64_t full_perft(Board* board, int depth) {
 }
 
 class PerftTest : public ::testing::TestWithParam<PerftCase> {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -56,7 +56,9 @@ TEST_P(PerftTest, LeafCountMatchesReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PerftTest, ::testing::ValuesIn(perft_cases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PerftCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // At every node of the tree the record agrees with its squares, the key
 // history has grown by exactly the keys of the positions played through, and
@@ -113,15 +115,19 @@ void expect_same_record(const Board& a, const Board& b) {
         ASSERT_EQ(a.list_slot[sq], b.list_slot[sq]) << "list_slot[" << sq << "]";
     }
     for (int c = 0; c < 2; c++) {
-        for (int i = 0; i < 32; i++) EXPECT_EQ(a.piece_list[c][i], b.piece_list[c][i]) << "piece_list " << c << " " << i;
-        for (int i = 0; i < 16; i++) EXPECT_EQ(a.pawn_list[c][i], b.pawn_list[c][i]) << "pawn_list " << c << " " << i;
-        for (int i = 0; i < 16; i++) EXPECT_EQ(a.pawn_rows[c][i], b.pawn_rows[c][i]) << "pawn_rows " << c << " " << i;
+        for (int i = 0; i < 32; i++)
+            EXPECT_EQ(a.piece_list[c][i], b.piece_list[c][i]) << "piece_list " << c << " " << i;
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(a.pawn_list[c][i], b.pawn_list[c][i]) << "pawn_list " << c << " " << i;
+        for (int i = 0; i < 16; i++)
+            EXPECT_EQ(a.pawn_rows[c][i], b.pawn_rows[c][i]) << "pawn_rows " << c << " " << i;
         EXPECT_EQ(a.piece_list_size[c], b.piece_list_size[c]);
         EXPECT_EQ(a.pawn_list_size[c], b.pawn_list_size[c]);
         EXPECT_EQ(a.occupied[c], b.occupied[c]) << "occupied " << c;
         EXPECT_EQ(a.pawn_set[c], b.pawn_set[c]) << "pawn_set " << c;
     }
-    for (int i = 0; i < 12; i++) EXPECT_EQ(a.count_by_index[i], b.count_by_index[i]) << "count_by_index " << i;
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(a.count_by_index[i], b.count_by_index[i]) << "count_by_index " << i;
     EXPECT_EQ(a.total_count, b.total_count);
     EXPECT_EQ(a.side_to_move, b.side_to_move);
     EXPECT_EQ(a.castling, b.castling);
@@ -162,11 +168,15 @@ TEST_F(MakeMoveTest, CheckingWalkKeepsEveryFieldInStep) {
 TEST_F(MakeMoveTest, EverySpecialMoveIsRestoredFieldByField) {
     // Captures, en passant, both castlings of both colours, all promotions
     // with and without capture.
-    struct Case { const char* fen; const char* moves[8]; };
+    struct Case {
+        const char* fen;
+        const char* moves[8];
+    };
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e1c1", "a1a8", "h1h8", "e1f1"}},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"e8g8", "e8c8", "a8a1", "h8h1", "e8d7"}},
-        {"1r2k3/P1P5/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q", "a7a8n", "a7a8r", "a7a8b", "a7b8q", "a7b8n", "c7b8r", "c7c8b"}},
+        {"1r2k3/P1P5/8/8/8/8/8/4K3 w - - 0 1",
+         {"a7a8q", "a7a8n", "a7a8r", "a7a8b", "a7b8q", "a7b8n", "c7b8r", "c7c8b"}},
         {"4k3/8/8/8/8/8/p1p5/1R2K3 b - - 0 1", {"a2a1q", "a2b1n", "c2b1q", "c2c1r"}},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", {"e5d6", "e5e6"}},
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", {"d4e3"}},
@@ -189,7 +199,10 @@ TEST_F(MakeMoveTest, EverySpecialMoveIsRestoredFieldByField) {
 }
 
 TEST_F(MakeMoveTest, CastlingFlagsFollowKingAndRookMoves) {
-    struct Case { const char* move; int flags; };
+    struct Case {
+        const char* move;
+        int flags;
+    };
     const Case cases[] = {
         {"h1g1", CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG},
         {"a1b1", CASTLE_WHITE_SHORT | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG},
@@ -216,7 +229,12 @@ TEST_F(MakeMoveTest, CastlingFlagsFollowKingAndRookMoves) {
 }
 
 TEST_F(MakeMoveTest, CastlingMovesTheRook) {
-    struct Case { const char* fen; const char* move; const char* rook_from; const char* rook_to; };
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* rook_from;
+        const char* rook_to;
+    };
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "h1", "f1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "a1", "d1"},
@@ -243,12 +261,13 @@ TEST_F(MakeMoveTest, CastlingMovesTheRook) {
 TEST_F(MakeMoveTest, PromotedPieceTakesItsPlaceInTheList) {
     // White: Ke1, Qd1, Ra1, Bc1, Nb1 and a pawn on g7 that promotes on h8.
     const char* fen = "4k2r/6P1/8/8/8/8/8/RNBQK3 w - - 0 1";
-    struct Case { const char* move; std::vector<const char*> list; };
+    struct Case {
+        const char* move;
+        std::vector<const char*> list;
+    };
     const Case cases[] = {
-        {"g7g8q", {"e1", "d1", "g8", "a1", "c1", "b1"}},
-        {"g7h8q", {"e1", "d1", "h8", "a1", "c1", "b1"}},
-        {"g7g8r", {"e1", "d1", "a1", "g8", "c1", "b1"}},
-        {"g7g8b", {"e1", "d1", "a1", "c1", "g8", "b1"}},
+        {"g7g8q", {"e1", "d1", "g8", "a1", "c1", "b1"}}, {"g7h8q", {"e1", "d1", "h8", "a1", "c1", "b1"}},
+        {"g7g8r", {"e1", "d1", "a1", "g8", "c1", "b1"}}, {"g7g8b", {"e1", "d1", "a1", "c1", "g8", "b1"}},
         {"g7g8n", {"e1", "d1", "a1", "c1", "b1", "g8"}},
     };
     for (const Case& c : cases) {
@@ -259,7 +278,8 @@ TEST_F(MakeMoveTest, PromotedPieceTakesItsPlaceInTheList) {
         UndoRecord undo;
         board_make_move(&board, &undo, m);
         std::vector<std::string> got, want;
-        for (int i = 0; i < board.piece_list_size[WHITE]; i++) got.push_back(square_text(board.piece_list[WHITE][i]));
+        for (int i = 0; i < board.piece_list_size[WHITE]; i++)
+            got.push_back(square_text(board.piece_list[WHITE][i]));
         for (const char* s : c.list) want.push_back(s);
         EXPECT_EQ(got, want);
         EXPECT_EQ(board.pawn_list_size[WHITE], 0);

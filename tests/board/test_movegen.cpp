@@ -21,7 +21,7 @@ using namespace board_test;
 using Texts = std::vector<std::string>;
 
 class MovegenTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -32,7 +32,9 @@ Texts legal_texts(const char* fen) {
     return move_texts(list);
 }
 
-std::vector<Move> moves_of(const MoveList& list) { return std::vector<Move>(list.move, list.move + list.size); }
+std::vector<Move> moves_of(const MoveList& list) {
+    return std::vector<Move>(list.move, list.move + list.size);
+}
 
 bool is_capture_or_promotion(const Board& board, Move m) {
     return move_is_promotion(m) || board.squares[move_to(m)] != EMPTY;
@@ -52,9 +54,8 @@ TEST_F(MovegenTest, PiecesInListOrderSlidersNearToFar) {
     const Texts expected = {
         "a1b1", "a1a2", "a1b2",                                                          // king
         "c3b2", "c3c2", "c3c1", "c3d2", "c3e1", "c3b3", "c3a3", "c3d3", "c3e3", "c3f3",  // queen
-        "c3g3", "c3h3", "c3b4", "c3c4", "c3c5", "c3c6", "c3c7", "c3c8", "c3d4", "c3e5",
-        "c3f6", "c3g7", "c3h8",
-        "h1g1", "h1f1", "h1e1", "h1d1", "h1c1", "h1b1", "h1h2", "h1h3", "h1h4", "h1h5",  // rook
+        "c3g3", "c3h3", "c3b4", "c3c4", "c3c5", "c3c6", "c3c7", "c3c8", "c3d4", "c3e5", "c3f6", "c3g7",
+        "c3h8", "h1g1", "h1f1", "h1e1", "h1d1", "h1c1", "h1b1", "h1h2", "h1h3", "h1h4", "h1h5",  // rook
         "h1h6", "h1h7", "h1h8",
     };
     Board board = board_of("2r3k1/8/8/8/1n6/2Q5/8/K6R w - - 0 1");
@@ -73,7 +74,8 @@ TEST_F(MovegenTest, PawnMovesAndPromotionOrder) {
     movegen_moves(&board, &list);
     Texts got = move_texts(list);
     const Texts pawn_part = {
-        "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7c8q", "b7c8n", "b7c8r", "b7c8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b",
+        "b7a8q", "b7a8n", "b7a8r", "b7a8b", "b7c8q", "b7c8n",
+        "b7c8r", "b7c8b", "b7b8q", "b7b8n", "b7b8r", "b7b8b",
     };
     ASSERT_GE(got.size(), pawn_part.size());
     EXPECT_EQ(Texts(got.end() - pawn_part.size(), got.end()), pawn_part);
@@ -107,13 +109,16 @@ TEST_F(MovegenTest, EnPassantOrder) {
 }
 
 TEST_F(MovegenTest, CastlingOrderAndPassedSquare) {
-    struct Case { const char* fen; Texts castles; };
+    struct Case {
+        const char* fen;
+        Texts castles;
+    };
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e1c1"}},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"e8g8", "e8c8"}},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1", {"e1c1"}},
-        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", {"e1c1"}},        // f1 attacked
-        {"r3k2r/8/8/8/8/8/3r4/R3K2R w KQkq - 0 1", {"e1g1"}},        // d1 attacked
+        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", {"e1c1"}},          // f1 attacked
+        {"r3k2r/8/8/8/8/8/3r4/R3K2R w KQkq - 0 1", {"e1g1"}},          // d1 attacked
         {"r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1", {"e1g1", "e1c1"}},  // only g1 attacked: left to legality
         {"r3k2r/8/8/8/8/8/1r6/R3K2R w KQkq - 0 1", {"e1g1", "e1c1"}},  // b1 may be attacked
         {"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq - 0 1", {}},
@@ -166,7 +171,8 @@ TEST_F(MovegenTest, EvasionsOfDoubleCheckAndOfARankCheck) {
     for (bool legal : {false, true}) {
         MoveList list;
         movegen_evasions(&board, &list, &attacks, legal, false);
-        for (int i = 0; i < list.size; i++) EXPECT_EQ(move_from(list.move[i]), sq("e1")) << move_text(list.move[i]);
+        for (int i = 0; i < list.size; i++)
+            EXPECT_EQ(move_from(list.move[i]), sq("e1")) << move_text(list.move[i]);
         Texts texts = move_texts(list);
         // The step away from the rook along the first rank is never listed.
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "e1f1"), 0);
@@ -187,13 +193,17 @@ TEST_F(MovegenTest, EvasionsOfDoubleCheckAndOfARankCheck) {
 }
 
 TEST_F(MovegenTest, CheckmateAndStalemate) {
-    struct Case { const char* fen; bool mated; size_t legal; };
+    struct Case {
+        const char* fen;
+        bool mated;
+        size_t legal;
+    };
     const Case cases[] = {
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", true, 0},
-        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 0},   // stalemate: not in check
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 0},  // stalemate: not in check
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, 0},
-        {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", true, 0},   // smothered
-        {"7k/6Q1/8/6K1/8/8/8/8 b - - 0 1", false, 1},  // Kxg7
+        {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", true, 0},  // smothered
+        {"7k/6Q1/8/6K1/8/8/8/8 b - - 0 1", false, 1},   // Kxg7
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -245,7 +255,8 @@ struct StageWalk {
         for (int i = 0; i < pseudo.size; i++) {
             Move m = pseudo.move[i];
             bool by_play = gives_check_by_play(board, m);
-            if (move_gives_check(board, m) != by_play) fail(*board, "move_gives_check wrong for " + move_text(m));
+            if (move_gives_check(board, m) != by_play)
+                fail(*board, "move_gives_check wrong for " + move_text(m));
             if (by_play && move_is_special(m)) special_checks++;
         }
         if (in_check) {
@@ -265,17 +276,23 @@ struct StageWalk {
         movegen_quiet(board, &quiet);
         std::vector<Move> want_captures, want_quiet;
         for (int i = 0; i < moves.size; i++)
-            (is_capture_or_promotion(*board, moves.move[i]) ? want_captures : want_quiet).push_back(moves.move[i]);
-        if (moves_of(captures) != want_captures) fail(*board, "captures are not the captures of movegen_moves");
-        if (moves_of(quiet) != want_quiet) fail(*board, "quiet moves are not the quiet part of movegen_moves");
+            (is_capture_or_promotion(*board, moves.move[i]) ? want_captures : want_quiet)
+                .push_back(moves.move[i]);
+        if (moves_of(captures) != want_captures)
+            fail(*board, "captures are not the captures of movegen_moves");
+        if (moves_of(quiet) != want_quiet)
+            fail(*board, "quiet moves are not the quiet part of movegen_moves");
 
         // Legality test: agrees with playing the move.
         for (int i = 0; i < pseudo.size; i++) {
             Move m = pseudo.move[i];
             bool legal_by_list = std::find(legal_moves.begin(), legal_moves.end(), m) != legal_moves.end();
-            if (move_is_legal(m, board) != legal_by_list) fail(*board, "move_is_legal wrong for " + move_text(m));
-            bool material = move_is_promotion(m) || move_is_en_passant(m) || board->squares[move_to(m)] != EMPTY;
-            if (move_changes_material(m, board) != material) fail(*board, "move_changes_material " + move_text(m));
+            if (move_is_legal(m, board) != legal_by_list)
+                fail(*board, "move_is_legal wrong for " + move_text(m));
+            bool material =
+                move_is_promotion(m) || move_is_en_passant(m) || board->squares[move_to(m)] != EMPTY;
+            if (move_changes_material(m, board) != material)
+                fail(*board, "move_changes_material " + move_text(m));
         }
 
         // Quiet checks: every generated move is a quiet pseudo-legal move that
@@ -288,7 +305,8 @@ struct StageWalk {
         std::vector<Move> generated = moves_of(checks);
         std::vector<Move> sorted = generated;
         std::sort(sorted.begin(), sorted.end());
-        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) fail(*board, "quiet check listed twice");
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            fail(*board, "quiet check listed twice");
         for (Move m : generated) {
             if (std::find(want_quiet.begin(), want_quiet.end(), m) == want_quiet.end())
                 fail(*board, "quiet check " + move_text(m) + " is not a quiet move");
@@ -298,7 +316,8 @@ struct StageWalk {
         Square other_king = board_king(board, board->side_to_move ^ 1);
         for (Move m : want_quiet) {
             if (!gives_check_by_play(board, m)) continue;
-            if (piece_is_king(board->squares[move_from(m)]) && square_distance(move_to(m), other_king) == 1) continue;
+            if (piece_is_king(board->squares[move_from(m)]) && square_distance(move_to(m), other_king) == 1)
+                continue;
             quiet_checks++;
             if (std::find(generated.begin(), generated.end(), m) == generated.end())
                 fail(*board, "quiet check " + move_text(m) + " not generated");
@@ -328,7 +347,11 @@ TEST_F(MovegenTest, QuietChecksOfEachKind) {
     // Knight, bishop and rook direct checks, a pawn push and double push onto
     // an attacking square, discovered checks by knight, pawn and king, and no
     // castling, capture or promotion even when they would check.
-    struct Case { const char* fen; Texts present; Texts absent; };
+    struct Case {
+        const char* fen;
+        Texts present;
+        Texts absent;
+    };
     const Case cases[] = {
         {"4k3/8/8/8/2N5/8/8/4K3 w - - 0 1", {"c4d6"}, {"c4b6", "c4e5"}},
         {"4k3/8/8/8/8/8/8/3BK3 w - - 0 1", {"d1a4", "d1h5"}, {"d1c2", "d1e2", "d1b3"}},
@@ -337,7 +360,8 @@ TEST_F(MovegenTest, QuietChecksOfEachKind) {
         {"8/8/8/4k3/8/3P4/8/4K3 w - - 0 1", {"d3d4"}, {}},
         // Every knight move unmasks the rook; two of them check directly too.
         {"4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1",
-         {"e4c3", "e4c5", "e4d2", "e4d6", "e4f2", "e4f6", "e4g3", "e4g5"}, {}},
+         {"e4c3", "e4c5", "e4d2", "e4d6", "e4f2", "e4f6", "e4g3", "e4g5"},
+         {}},
         {"4k3/8/8/8/8/4P3/8/4R1K1 w - - 0 1", {}, {"e3e4"}},  // the push stays on the file
         // The king unmasks its bishop by leaving the diagonal.
         {"7k/8/8/8/8/8/1K6/B7 w - - 0 1", {"b2a2", "b2b1", "b2c2", "b2b3", "b2a3", "b2c1"}, {"b2c3"}},
@@ -358,7 +382,11 @@ TEST_F(MovegenTest, QuietChecksOfEachKind) {
 }
 
 TEST_F(MovegenTest, LegalityOfPinnedMenAndKingSteps) {
-    struct Case { const char* fen; const char* move; bool legal; };
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool legal;
+    };
     const Case cases[] = {
         // Bishop d2 pinned by the bishop on b4 against the king on e1.
         {"4k3/8/8/8/1b6/8/3B4/4K3 w - - 0 1", "d2b4", true},   // takes the pinner
@@ -394,7 +422,11 @@ TEST_F(MovegenTest, LegalityOfPinnedMenAndKingSteps) {
 }
 
 TEST_F(MovegenTest, GivesCheckCases) {
-    struct Case { const char* fen; const char* move; bool check; };
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool check;
+    };
     const Case cases[] = {
         {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},  // castling: the rook lands on f1
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
@@ -404,9 +436,10 @@ TEST_F(MovegenTest, GivesCheckCases) {
         {"8/1P6/2k5/8/8/8/8/4K3 w - - 0 1", "b7b8q", false},
         {"8/8/8/KpP4k/8/8/8/8 w - b6 0 1", "c5b6", false},
         {"1k6/8/8/1pP5/8/8/8/1R4K1 w - b6 0 1", "c5b6", false},  // the new pawn blocks the file
-        {"8/8/k7/1pP5/8/8/4B3/6K1 w - b6 0 1", "c5b6", true},   // discovered through the captured pawn's square
+        {"8/8/k7/1pP5/8/8/4B3/6K1 w - b6 0 1", "c5b6",
+         true},  // discovered through the captured pawn's square
         {"8/8/8/1pP5/8/k7/8/6K1 w - b6 0 1", "c5b6", false},
-        {"8/k7/8/1pP5/8/8/8/6K1 w - b6 0 1", "c5b6", true},     // the capturing pawn checks
+        {"8/k7/8/1pP5/8/8/8/6K1 w - b6 0 1", "c5b6", true},  // the capturing pawn checks
         // A bishop between its own queen and the king on the e-file.
         {"4k3/8/8/8/4B3/8/8/4Q1K1 w - - 0 1", "e4b7", true},
         {"4k3/8/8/8/4B3/8/8/4Q1K1 w - - 0 1", "e4h1", true},
@@ -433,9 +466,12 @@ TEST_F(MovegenTest, GivesCheckCases) {
 
 TEST_F(MovegenTest, ChangesMaterial) {
     Board board = board_of("r3k3/1P6/8/3pP3/8/8/8/R3K2R w KQq d6 0 1");
-    struct Case { const char* move; bool changes; };
+    struct Case {
+        const char* move;
+        bool changes;
+    };
     const Case cases[] = {
-        {"b7b8q", true}, {"b7b8n", true}, {"b7a8q", true}, {"e5d6", true}, {"a1a8", true},
+        {"b7b8q", true}, {"b7b8n", true}, {"b7a8q", true}, {"e5d6", true},  {"a1a8", true},
         {"e1g1", false}, {"e1c1", false}, {"e5e6", false}, {"h1h5", false},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ namespace {
 using namespace board_test;
 
 class SeeTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
@@ -29,22 +29,28 @@ Move find_pseudo(const Board& board, const std::string& text) {
 }
 
 TEST_F(SeeTest, ExchangeValues) {
-    struct Case { const char* name; const char* fen; const char* move; int value; };
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* move;
+        int value;
+    };
     const Case cases[] = {
         {"pawn takes knight defended by a pawn", "4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 225},
         {"queen takes pawn defended once", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -900},
         {"rook takes rook, rear rook joins by x-ray", "3r3k/3r4/8/8/8/8/3R4/3R3K w - - 0 1", "d2d7", 500},
         {"rook takes rook defended twice", "3r3k/3r4/8/8/8/8/3R4/7K w - - 0 1", "d2d7", 0},
-        {"bishop takes, own queen behind it joins by x-ray", "4k3/8/5p2/4p3/8/2B5/1Q6/4K3 w - - 0 1", "c3e5", -125},
+        {"bishop takes, own queen behind it joins by x-ray", "4k3/8/5p2/4p3/8/2B5/1Q6/4K3 w - - 0 1", "c3e5",
+         -125},
         {"pawn takes undefended rook and promotes", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 1400},
         {"promotion to a knight", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n", 725},
         {"quiet promotion onto a defended square", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -100},
         {"en passant without recapture", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
         {"en passant, a rook recaptures", "3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
-        {"en passant, own rook behind the captured pawn joins",
-         "3rk3/8/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 100},
-        {"king alone defends: the defended capturer keeps its gain",
-         "4k3/3p4/8/8/B7/8/8/3R2K1 w - - 0 1", "a4d7", 100},
+        {"en passant, own rook behind the captured pawn joins", "3rk3/8/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6",
+         100},
+        {"king alone defends: the defended capturer keeps its gain", "4k3/3p4/8/8/B7/8/8/3R2K1 w - - 0 1",
+         "a4d7", 100},
         {"king recaptures an undefended capturer", "4k3/3p4/8/8/B7/8/8/6K1 w - - 0 1", "a4d7", -225},
         {"capture of an undefended man", "4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 1000},
         {"quiet move onto a safe square", "4k3/8/4p3/8/8/8/8/3NK3 w - - 0 1", "d1c3", 0},
@@ -103,9 +109,9 @@ TEST_F(SeeTest, XrayJoinsTheListOfItsOwnColour) {
     EXPECT_EQ(lists[BLACK].square[0], sq("a8"));
 
     // No x-ray off a line, nor through a man that does not slide along it.
-    see_add_xray(sq("d5"), lists, &board, sq("c4"));        // nothing behind c4 on the diagonal
-    see_add_xray(sq("d5"), lists, &board, sq("b4"));        // no line from b4 to d5
-    see_add_xray(sq("e7"), lists, &board, sq("e2"));        // e1 holds the king, which does not slide
+    see_add_xray(sq("d5"), lists, &board, sq("c4"));  // nothing behind c4 on the diagonal
+    see_add_xray(sq("d5"), lists, &board, sq("b4"));  // no line from b4 to d5
+    see_add_xray(sq("e7"), lists, &board, sq("e2"));  // e1 holds the king, which does not slide
     EXPECT_EQ(lists[WHITE].size, 1);
     EXPECT_EQ(lists[BLACK].size, 1);
 }

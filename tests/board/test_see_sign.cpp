@@ -17,7 +17,7 @@ namespace {
 using namespace board_test;
 
 class SeeSignTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 

@@ -11,17 +11,20 @@
 namespace {
 
 class TablesTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
 
 Square sq_of(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
 
 TEST_F(TablesTest, SquareIndexMapsPlayingSquaresAndRejectsBorder) {
-    struct Case { Square sq; int index; };
+    struct Case {
+        Square sq;
+        int index;
+    };
     const Case cases[] = {
-        {0, -1}, {0x43, -1}, {0x44, 0}, {0x4B, 7}, {0x4C, -1}, {0x54, 8}, {0xB4, 56}, {0xBB, 63},
-        {0xBC, -1}, {0xC4, -1}, {0x34, -1}, {255, -1},
+        {0, -1},    {0x43, -1}, {0x44, 0},  {0x4B, 7},  {0x4C, -1}, {0x54, 8},
+        {0xB4, 56}, {0xBB, 63}, {0xBC, -1}, {0xC4, -1}, {0x34, -1}, {255, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(square_index[c.sq], c.index) << "square " << c.sq;
 
@@ -63,16 +66,20 @@ TEST_F(TablesTest, ColourTables) {
 }
 
 TEST_F(TablesTest, PieceMapsAndValues) {
-    struct Case { int code; int index; int kind; int value; bool steps; };
+    struct Case {
+        int code;
+        int index;
+        int kind;
+        int value;
+        bool steps;
+    };
     const Case cases[] = {
-        {EMPTY, -1, -1, 0, false},          {BORDER, -1, -1, 0, false},
-        {3, -1, -1, -1, false},             {FLAG_KING, -1, -1, -1, false},
-        {WHITE_PAWN, 0, 0, 100, false},     {BLACK_PAWN, 1, 0, 100, false},
-        {WHITE_KNIGHT, 2, 1, 325, true},    {BLACK_KNIGHT, 3, 1, 325, true},
-        {WHITE_BISHOP, 4, 2, 325, true},    {BLACK_BISHOP, 5, 2, 325, true},
-        {WHITE_ROOK, 6, 3, 500, true},      {BLACK_ROOK, 7, 3, 500, true},
-        {WHITE_QUEEN, 8, 4, 1000, true},    {BLACK_QUEEN, 9, 4, 1000, true},
-        {WHITE_KING, 10, 5, 10000, true},   {BLACK_KING, 11, 5, 10000, true},
+        {EMPTY, -1, -1, 0, false},        {BORDER, -1, -1, 0, false},      {3, -1, -1, -1, false},
+        {FLAG_KING, -1, -1, -1, false},   {WHITE_PAWN, 0, 0, 100, false},  {BLACK_PAWN, 1, 0, 100, false},
+        {WHITE_KNIGHT, 2, 1, 325, true},  {BLACK_KNIGHT, 3, 1, 325, true}, {WHITE_BISHOP, 4, 2, 325, true},
+        {BLACK_BISHOP, 5, 2, 325, true},  {WHITE_ROOK, 6, 3, 500, true},   {BLACK_ROOK, 7, 3, 500, true},
+        {WHITE_QUEEN, 8, 4, 1000, true},  {BLACK_QUEEN, 9, 4, 1000, true}, {WHITE_KING, 10, 5, 10000, true},
+        {BLACK_KING, 11, 5, 10000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -100,7 +107,10 @@ TEST_F(TablesTest, MoveEncoding) {
     EXPECT_EQ(move_make(sq_of("e1"), sq_of("g1")) | MOVE_CASTLE, 0x4106);
     EXPECT_EQ(move_make(sq_of("a1"), sq_of("d2")), NULL_MOVE);
 
-    struct Case { const char* from; const char* to; };
+    struct Case {
+        const char* from;
+        const char* to;
+    };
     const Case cases[] = {{"a1", "h8"}, {"h8", "a1"}, {"e2", "e4"}, {"b7", "b8"}, {"h1", "a8"}};
     for (const Case& c : cases) {
         Move m = move_make(sq_of(c.from), sq_of(c.to));
@@ -111,7 +121,12 @@ TEST_F(TablesTest, MoveEncoding) {
 }
 
 TEST_F(TablesTest, PromotionPieceFollowsKindBitsAndDestinationRank) {
-    struct Case { const char* from; const char* to; int bits; Piece piece; };
+    struct Case {
+        const char* from;
+        const char* to;
+        int bits;
+        Piece piece;
+    };
     const Case cases[] = {
         {"a7", "a8", MOVE_PROMOTE_QUEEN, WHITE_QUEEN},   {"a2", "a1", MOVE_PROMOTE_QUEEN, BLACK_QUEEN},
         {"g7", "h8", MOVE_PROMOTE_KNIGHT, WHITE_KNIGHT}, {"g2", "h1", MOVE_PROMOTE_KNIGHT, BLACK_KNIGHT},
@@ -125,7 +140,11 @@ TEST_F(TablesTest, PromotionPieceFollowsKindBitsAndDestinationRank) {
 }
 
 TEST_F(TablesTest, SquareDistance) {
-    struct Case { const char* a; const char* b; int distance; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int distance;
+    };
     const Case cases[] = {
         {"a1", "h8", 7}, {"h8", "a1", 7}, {"e4", "f6", 2}, {"e4", "e4", 0},
         {"a1", "h1", 7}, {"a8", "h1", 7}, {"d4", "e5", 1}, {"b2", "b7", 5},
@@ -136,7 +155,11 @@ TEST_F(TablesTest, SquareDistance) {
 }
 
 TEST_F(TablesTest, CastleMaskDropsTheFlagsOfMovedKingsAndRooks) {
-    struct Case { const char* from; const char* to; int flags; };
+    struct Case {
+        const char* from;
+        const char* to;
+        int flags;
+    };
     const Case cases[] = {
         {"h1", "h5", 15 & ~CASTLE_WHITE_SHORT},
         {"a1", "a5", 15 & ~CASTLE_WHITE_LONG},

@@ -13,7 +13,7 @@
 namespace {
 
 class BookProcessTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { dir_ = book_temp_dir(); }
 
     void TearDown() override {
@@ -60,10 +60,11 @@ TEST_F(BookProcessTest, TimedSearchAnswersWithTheBookMove) {
     send("go wtime 60000 btime 60000");
     std::vector<std::string> answer = read_answer(10000);
     ASSERT_EQ(answer.size(), 4u) << testing::PrintToString(answer);
-    EXPECT_TRUE(std::regex_match(answer[0],
-                                 std::regex("info multipv 1 depth 1 seldepth 0 score cp 1 time \\d+ nodes 0 pv e2e4")))
+    EXPECT_TRUE(std::regex_match(
+        answer[0], std::regex("info multipv 1 depth 1 seldepth 0 score cp 1 time \\d+ nodes 0 pv e2e4")))
         << answer[0];
-    EXPECT_TRUE(std::regex_match(answer[1], std::regex("info time \\d+ nodes 0 nps \\d+ cpuload \\d+"))) << answer[1];
+    EXPECT_TRUE(std::regex_match(answer[1], std::regex("info time \\d+ nodes 0 nps \\d+ cpuload \\d+")))
+        << answer[1];
     EXPECT_TRUE(std::regex_match(answer[2], std::regex("info hashfull \\d+"))) << answer[2];
     EXPECT_EQ(answer[3], "bestmove e2e4");
 
@@ -99,7 +100,8 @@ TEST_F(BookProcessTest, InfiniteAndPonderSearchesDoNotUseTheBook) {
 TEST_F(BookProcessTest, OwnBookOffOrMissingBookFileSearchesSilently) {
     book_write(dir_ + "/performance.bin", {book_record(START_FEN, "e2e4", 1)});
     start();
-    const char* setups[] = {"setoption name OwnBook value false", "setoption name BookFile value no-such-book.bin"};
+    const char* setups[] = {"setoption name OwnBook value false",
+                            "setoption name BookFile value no-such-book.bin"};
     for (const char* setup : setups) {
         send("setoption name OwnBook value true");
         send("setoption name BookFile value performance.bin");

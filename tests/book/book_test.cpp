@@ -2,6 +2,8 @@
 // weighted draw, both castling and promotion encodings, damaged files and the
 // OwnBook / BookFile options.
 
+#include "book/book.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
-#include "book/book.h"
 #include "book_writer.h"
 #include "fixtures.h"
 #include "shell/option.h"
@@ -28,7 +29,7 @@ const char* const CASTLE_ALL_BLACK = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 const char* const PROMOTE_WHITE = "1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1";
 
 class BookTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         test_engine_init();
         dir_ = book_temp_dir();
@@ -283,11 +284,11 @@ TEST_F(BookTest, IllegalRecordGivesNoMove) {
         const char* fen;
         const char* record;
     } cases[] = {
-        {START_FEN, "e2e5"},                                // no such move
-        {START_FEN, "e1e2"},                                // blocked
-        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "e1d2"},         // into check
-        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3"},       // pinned bishop
-        {START_FEN, "a1a1"},                                // move 0: no choice
+        {START_FEN, "e2e5"},                            // no such move
+        {START_FEN, "e1e2"},                            // blocked
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "e1d2"},    // into check
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3"},  // pinned bishop
+        {START_FEN, "a1a1"},                            // move 0: no choice
     };
     for (const auto& c : cases) {
         open_book({book_record(c.fen, c.record, 1)});
@@ -357,14 +358,16 @@ TEST_F(BookDeathTest, FileTruncatedAfterOpeningEndsTheProgram) {
     open_book({book_record(START_FEN, "e2e4", 1), book_record(AFTER_E4, "e7e5", 1),
                book_record(AFTER_D4, "d7d5", 1), book_record(AFTER_E4_E5, "g1f3", 1)});
     std::filesystem::resize_file(path_, 0);
-    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1), "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
+    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1),
+                "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
 }
 
 TEST_F(BookDeathTest, RecordCutShortEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     open_book({book_record(START_FEN, "e2e4", 1)});
     std::filesystem::resize_file(path_, 10);  // the key is there, the move only half
-    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1), "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
+    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1),
+                "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
 }
 
 TEST_F(BookTest, FileGrowingAfterOpeningKeepsItsCount) {

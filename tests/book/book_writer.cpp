@@ -37,7 +37,8 @@ static void put_integer(std::string* bytes, uint64_t value, int size) {
     for (int i = size - 1; i >= 0; i--) bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-void book_write(const std::string& path, std::vector<BookRecord> records, bool sort, const std::string& trailing) {
+void book_write(const std::string& path, std::vector<BookRecord> records, bool sort,
+                const std::string& trailing) {
     if (sort) {
         std::stable_sort(records.begin(), records.end(),
                          [](const BookRecord& a, const BookRecord& b) { return a.key < b.key; });

@@ -85,7 +85,9 @@ bool engine_send_raw(EngineProcess* engine, const std::string& bytes) {
     return true;
 }
 
-bool engine_send(EngineProcess* engine, const std::string& line) { return engine_send_raw(engine, line + "\n"); }
+bool engine_send(EngineProcess* engine, const std::string& line) {
+    return engine_send_raw(engine, line + "\n");
+}
 
 bool engine_read_line(EngineProcess* engine, std::string* line, int timeout_ms) {
     long long deadline = now_ms() + timeout_ms;
@@ -222,8 +224,9 @@ void engine_stop(EngineProcess* engine) {
     engine->from_engine = engine->err_engine = -1;
 }
 
-std::vector<std::string> engine_run(const std::string& input, const std::vector<std::string>& args, int* status,
-                                    std::string* err, int timeout_ms, const std::string& workdir) {
+std::vector<std::string> engine_run(const std::string& input, const std::vector<std::string>& args,
+                                    int* status, std::string* err, int timeout_ms,
+                                    const std::string& workdir) {
     EngineProcess engine;
     std::vector<std::string> lines;
     if (!engine_start(&engine, args, workdir)) {

@@ -30,8 +30,8 @@ bool engine_send_raw(EngineProcess* engine, const std::string& bytes);
 bool engine_read_line(EngineProcess* engine, std::string* line, int timeout_ms);
 // Reads lines until one starts with the prefix; returns every line read, the
 // matching one last. found tells whether it came before the timeout.
-std::vector<std::string> engine_read_until(EngineProcess* engine, const std::string& prefix,
-                                           int timeout_ms, bool* found);
+std::vector<std::string> engine_read_until(EngineProcess* engine, const std::string& prefix, int timeout_ms,
+                                           bool* found);
 // Lines that arrive within timeout_ms (used to check that nothing is sent).
 std::vector<std::string> engine_read_for(EngineProcess* engine, int timeout_ms);
 // Closes the engine's standard input.

@@ -6,9 +6,9 @@
 
 #include "board/movegen.h"
 #include "board/tables.h"
+#include "search/tt.h"
 #include "shell/loop.h"
 #include "shell/option.h"
-#include "search/tt.h"
 #include "shell/position.h"
 
 void test_engine_init() {

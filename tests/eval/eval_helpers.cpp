@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "board/tables.h"
-#include "eval/king.h"
-#include "eval/material.h"
 #include "eval/eval.h"
+#include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
@@ -16,7 +15,7 @@
 namespace {
 
 const char* const EVAL_OPTIONS[] = {
-    "Material",       "Piece Activity", "King Safety",           "Pawn Structure",          "Passed Pawns",
+    "Material",       "Piece Activity",        "King Safety",      "Pawn Structure",          "Passed Pawns",
     "Vorn Lazy Eval", "Vorn Lazy Eval Margin", "Vorn King Safety", "Vorn King Safety Margin",
 };
 
@@ -107,7 +106,8 @@ std::string mirror_fen(const std::string& fen) {
     side = side_text[0] == 'w' ? 'b' : 'w';
     if (strcmp(castle_text, "-") != 0) {
         std::string swapped;
-        for (char c : std::string(castle_text)) swapped += static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+        for (char c : std::string(castle_text))
+            swapped += static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
         // Keep the usual KQkq order.
         castling.clear();
         for (char c : std::string("KQkq"))

@@ -1,6 +1,8 @@
 // The evaluation driver: the worked examples, scale factors, the lazy
 // shortcut, the option weights, the trace, and colour symmetry.
 
+#include "eval/eval.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
@@ -71,8 +72,9 @@ TEST(Eval, TraceAddsUp) {
         EXPECT_EQ(score, eval_of(board));
         EXPECT_EQ(t.exit, EVAL_EXIT_FULL);
         for (int half = 0; half < 2; half++) {
-            EXPECT_EQ(t.total[half], t.material[half] + t.piece_square[half] + t.pawns[half] + t.patterns[half] +
-                                         t.tempo[half] + t.pieces[half] + t.king[half] + t.passers[half]);
+            EXPECT_EQ(t.total[half], t.material[half] + t.piece_square[half] + t.pawns[half] +
+                                         t.patterns[half] + t.tempo[half] + t.pieces[half] + t.king[half] +
+                                         t.passers[half]);
         }
         EXPECT_EQ(t.king[1], 0);
         EXPECT_EQ(t.blended, ((256 - t.phase) * t.total[0] + t.phase * t.total[1]) / 256);
@@ -259,7 +261,8 @@ TEST(Eval, ColourMirrorSymmetry) {
 TEST(Eval, WeightChangeLeavesNoResultOlderThanItsTableEntry) {
     reset_eval_options();
     clear_eval_tables();
-    Board board = board_of("r1bqkb1r/pp3ppp/4pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6");  // a knight up
+    Board board =
+        board_of("r1bqkb1r/pp3ppp/4pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6");  // a knight up
     EvalTrace trace;
     int before = eval_position(&board, -SCORE_MATE, SCORE_MATE);
     set_eval_option("Material", "50");
@@ -287,7 +290,8 @@ TEST(Eval, PositionKeysLikeThoseOfEmptySlotsGetTheirOwnResults) {
     for (uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 16}) {
         board.position_key = key;
         for (int probe = 0; probe < 2; probe++)
-            EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), expected) << "key " << key << " probe " << probe;
+            EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), expected)
+                << "key " << key << " probe " << probe;
     }
 }
 

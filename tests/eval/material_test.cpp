@@ -1,11 +1,12 @@
 // The material table: ending codes, draw and side flags, scale factors, phase,
 // balance, the weight, and the cache.
 
+#include "eval/material.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "eval/material.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
 
@@ -23,8 +24,8 @@ struct MaterialCase {
 
 const MaterialCase MATERIAL_CASES[] = {
     // Start position: only the king-danger flags.
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 16, 16, SIDE_KING_DANGER, SIDE_KING_DANGER,
-     0, 0, 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 16, 16, SIDE_KING_DANGER,
+     SIDE_KING_DANGER, 0, 0, 0},
     // Kings alone.
     {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", ENDING_KK, DRAW_RECOGNISABLE, 2, 2, 0, 0, 256, 0, 0},
     // King and knight against king: white cannot win.
@@ -32,7 +33,8 @@ const MaterialCase MATERIAL_CASES[] = {
     // Two knights against a bare king: no code, no winning chances.
     {"8/8/8/4k3/8/8/8/2N1KN2 w - - 0 1", 0, 0, 0, 2, 0, 0, 235, 650, 650},
     // Two knights against king and pawn: a little; the pawn side with one bishop flag pair.
-    {"8/8/8/4k3/8/8/p7/2N1KN2 w - - 0 1", 0, 0, 1, 8, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 235, 580, 560},
+    {"8/8/8/4k3/8/8/p7/2N1KN2 w - - 0 1", 0, 0, 1, 8, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 235, 580,
+     560},
     // Two bishops against a knight: half, and the pair bonus.
     {"8/8/8/4k3/8/8/8/2B1KB1n w - - 0 1", 0, 0, 8, 0, 0, 0, 224, 375, 375},
     // Queen against queen: both factors 0.
@@ -40,27 +42,29 @@ const MaterialCase MATERIAL_CASES[] = {
     // Rook against rook: both factors 0.
     {"3rk3/8/8/8/8/8/8/3RK3 w - - 0 1", ENDING_KRKR, 0, 0, 0, 0, 0, 213, 0, 0},
     // Three queens and every piece against no queen: units below 0 count as 0.
-    {"rnb1kbnr/pppppppp/8/8/8/8/QQPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 16, 16, 0, SIDE_KING_DANGER, 0, 2785, 2745},
+    {"rnb1kbnr/pppppppp/8/8/8/8/QQPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 16, 16, 0, SIDE_KING_DANGER, 0, 2785,
+     2745},
     // Rook and pawn against bishop: the pawn can be given for the bishop, still 16.
     {"8/8/8/4k3/8/8/4P3/R3K2b w - - 0 1", 0, 0, 16, 0, 0, 0, 224, 245, 265},
     // Bishops with pawns within two of each other.
     {"4k3/7p/4b3/8/8/2B5/PPP5/4K3 w - - 0 1", 0, DRAW_OPPOSITE_BISHOPS, 16, 4,
      SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 235, 140, 180},
     // King, bishop and pawn against king: recognisable whatever else.
-    {"4k3/8/8/8/8/8/P7/2B1K3 w - - 0 1", ENDING_KBPK, DRAW_RECOGNISABLE, 16, 2, SIDE_PAWNS_BISHOPS, 0, 245, 395,
-     415},
+    {"4k3/8/8/8/8/8/P7/2B1K3 w - - 0 1", ENDING_KBPK, DRAW_RECOGNISABLE, 16, 2, SIDE_PAWNS_BISHOPS, 0, 245,
+     395, 415},
     // Knight and pawn against king; knight-pawn flag needs an enemy piece.
     {"4k3/8/8/8/8/8/P7/2N1K3 w - - 0 1", ENDING_KNPK, 0, 16, 2, 0, 0, 245, 395, 415},
     {"4k1b1/8/8/8/8/8/P7/2N1K3 w - - 0 1", 0, 0, 4, 0, SIDE_KNIGHT_PAWN, 0, 235, 70, 90},
     // Ending codes with black's men first.
-    {"4k3/8/8/8/8/8/p7/4K3 w - - 0 1", ENDING_KKP, DRAW_RECOGNISABLE, 2, 16, 0, SIDE_PAWNS_BISHOPS, 256, -70, -90},
-    {"4k3/8/8/8/8/8/p7/3QK3 w - - 0 1", ENDING_KQKP, 0, 16, 16, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 213,
-     905, 885},
+    {"4k3/8/8/8/8/8/p7/4K3 w - - 0 1", ENDING_KKP, DRAW_RECOGNISABLE, 2, 16, 0, SIDE_PAWNS_BISHOPS, 256, -70,
+     -90},
+    {"4k3/8/8/8/8/8/p7/3QK3 w - - 0 1", ENDING_KQKP, 0, 16, 16, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP,
+     213, 905, 885},
     {"3rk3/p7/8/8/8/8/8/3RK3 w - - 0 1", ENDING_KRKRP, 0, 2, 16, 0, 0, 213, -70, -90},
     {"2b1k3/p7/8/8/8/8/8/2B1K3 w - - 0 1", ENDING_KBKBP, DRAW_OPPOSITE_BISHOPS, 0, 4, 0,
      SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 235, -70, -90},
-    {"4k3/8/8/8/8/8/P7/1n2K3 w - - 0 1", ENDING_KPKN, 0, 8, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 0, 245,
-     -255, -235},
+    {"4k3/8/8/8/8/8/P7/1n2K3 w - - 0 1", ENDING_KPKN, 0, 8, 0, SIDE_PAWNS_BISHOPS | SIDE_PAWNS_ONE_BISHOP, 0,
+     245, -255, -235},
 };
 
 }  // namespace
@@ -96,19 +100,32 @@ TEST(Material, EveryEndingCodeIsRecognised) {
     // One position per code, in code order; white's men are named first.
     const char* const fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "4k3/8/8/8/8/8/8/4K3 w - - 0 1",     "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
-        "2b1k3/8/8/8/8/8/8/4K3 w - - 0 1",   "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1",
-        "1n2k3/8/8/8/8/8/8/4K3 w - - 0 1",   "4k3/8/8/8/8/8/P7/4K3 w - - 0 1",
-        "4k3/p7/8/8/8/8/8/4K3 w - - 0 1",    "3qk3/8/8/8/8/8/8/3QK3 w - - 0 1",
-        "4k3/p7/8/8/8/8/8/3QK3 w - - 0 1",   "3qk3/8/8/8/8/8/P7/4K3 w - - 0 1",
-        "3rk3/8/8/8/8/8/8/3RK3 w - - 0 1",   "4k3/p7/8/8/8/8/8/3RK3 w - - 0 1",
-        "3rk3/8/8/8/8/8/P7/4K3 w - - 0 1",   "2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
-        "4k3/p7/8/8/8/8/8/2B1K3 w - - 0 1",  "2b1k3/8/8/8/8/8/P7/4K3 w - - 0 1",
-        "4k3/8/8/8/8/8/P7/2B1K3 w - - 0 1",  "2b1k3/p7/8/8/8/8/8/4K3 w - - 0 1",
-        "1n2k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "4k3/p7/8/8/8/8/8/1N2K3 w - - 0 1",
-        "1n2k3/8/8/8/8/8/P7/4K3 w - - 0 1",  "4k3/8/8/8/8/8/P7/1N2K3 w - - 0 1",
-        "1n2k3/p7/8/8/8/8/8/4K3 w - - 0 1",  "3rk3/8/8/8/8/8/P7/3RK3 w - - 0 1",
-        "3rk3/p7/8/8/8/8/8/3RK3 w - - 0 1",  "2b1k3/8/8/8/8/8/P7/2B1K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
+        "2b1k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1",
+        "1n2k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/P7/4K3 w - - 0 1",
+        "4k3/p7/8/8/8/8/8/4K3 w - - 0 1",
+        "3qk3/8/8/8/8/8/8/3QK3 w - - 0 1",
+        "4k3/p7/8/8/8/8/8/3QK3 w - - 0 1",
+        "3qk3/8/8/8/8/8/P7/4K3 w - - 0 1",
+        "3rk3/8/8/8/8/8/8/3RK3 w - - 0 1",
+        "4k3/p7/8/8/8/8/8/3RK3 w - - 0 1",
+        "3rk3/8/8/8/8/8/P7/4K3 w - - 0 1",
+        "2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
+        "4k3/p7/8/8/8/8/8/2B1K3 w - - 0 1",
+        "2b1k3/8/8/8/8/8/P7/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/P7/2B1K3 w - - 0 1",
+        "2b1k3/p7/8/8/8/8/8/4K3 w - - 0 1",
+        "1n2k3/8/8/8/8/8/8/1N2K3 w - - 0 1",
+        "4k3/p7/8/8/8/8/8/1N2K3 w - - 0 1",
+        "1n2k3/8/8/8/8/8/P7/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/P7/1N2K3 w - - 0 1",
+        "1n2k3/p7/8/8/8/8/8/4K3 w - - 0 1",
+        "3rk3/8/8/8/8/8/P7/3RK3 w - - 0 1",
+        "3rk3/p7/8/8/8/8/8/3RK3 w - - 0 1",
+        "2b1k3/8/8/8/8/8/P7/2B1K3 w - - 0 1",
         "2b1k3/p7/8/8/8/8/8/2B1K3 w - - 0 1",
     };
     for (int code = 0; code <= ENDING_KBKBP; code++) {

@@ -1,9 +1,10 @@
 // Pawn structure: the terms of each pawn, the entry's facts, the weight and
 // the cache.
 
+#include "eval/pawn.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/pawn.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
 

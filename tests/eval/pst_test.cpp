@@ -1,12 +1,13 @@
 // Piece-square tables: the check values, the three weights, the black mirror
 // and the board's sums.
 
+#include "eval/pst.h"
+
 #include <gtest/gtest.h>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "eval/pst.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
 
@@ -23,11 +24,11 @@ struct PstCase {
 };
 
 const PstCase PST_CASES[] = {
-    {KIND_PAWN, "e4", 25, 0},     {KIND_PAWN, "a2", -15, 0},     {KIND_PAWN, "d3", 15, 0},
+    {KIND_PAWN, "e4", 25, 0},     {KIND_PAWN, "a2", -15, 0},      {KIND_PAWN, "d3", 15, 0},
     {KIND_KNIGHT, "e5", 20, 10},  {KIND_KNIGHT, "a8", -135, -40}, {KIND_KNIGHT, "g1", -40, -30},
-    {KIND_BISHOP, "c1", -16, -9}, {KIND_BISHOP, "d4", 8, 6},     {KIND_BISHOP, "a1", -18, -18},
-    {KIND_ROOK, "d1", 3, 0},      {KIND_ROOK, "a5", -6, 0},      {KIND_QUEEN, "d1", -5, -8},
-    {KIND_QUEEN, "d4", 0, 8},     {KIND_KING, "g1", 50, -48},    {KIND_KING, "e1", 10, -24},
+    {KIND_BISHOP, "c1", -16, -9}, {KIND_BISHOP, "d4", 8, 6},      {KIND_BISHOP, "a1", -18, -18},
+    {KIND_ROOK, "d1", 3, 0},      {KIND_ROOK, "a5", -6, 0},       {KIND_QUEEN, "d1", -5, -8},
+    {KIND_QUEEN, "d4", 0, 8},     {KIND_KING, "g1", 50, -48},     {KIND_KING, "e1", 10, -24},
     {KIND_KING, "e4", -30, 24},
 };
 
@@ -53,7 +54,8 @@ TEST(Pst, BlackValuesMirrorWhite) {
 TEST(Pst, WeightsScaleTheirTables) {
     set_eval_option("Piece Activity", "0");
     for (int kind = KIND_KNIGHT; kind <= KIND_QUEEN; kind++)
-        for (int s = 0; s < 64; s++) ASSERT_TRUE(pst_table[2 * kind][s][0] == 0 && pst_table[2 * kind][s][1] == 0);
+        for (int s = 0; s < 64; s++)
+            ASSERT_TRUE(pst_table[2 * kind][s][0] == 0 && pst_table[2 * kind][s][1] == 0);
     EXPECT_EQ(white_value(KIND_KING, "g1", 0), 50);
     EXPECT_EQ(white_value(KIND_KING, "g1", 1), 0);
     EXPECT_EQ(white_value(KIND_PAWN, "e4", 0), 25);

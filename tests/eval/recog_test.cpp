@@ -1,12 +1,13 @@
 // Draw recognisers, endgame scaling rules and patterns.
 
+#include "eval/recog.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/recog.h"
 #include "eval_helpers.h"
 #include "fixtures.h"
 

@@ -92,7 +92,8 @@ TEST(KingShortcuts, ShelterKeysLikeThoseOfEmptySlotsGetTheirOwnValues) {
     Board board = board_of(fen);
     MaterialEntry material;
     material_compute(&board, &material);
-    uint64_t salt = king_detail::SHELTER_SALT.value[WHITE][square_index[board_king(&board, WHITE)]][board.castling & 3];
+    uint64_t salt =
+        king_detail::SHELTER_SALT.value[WHITE][square_index[board_king(&board, WHITE)]][board.castling & 3];
     for (uint64_t key : {uint64_t{0}, uint64_t{1}}) {
         board.pawn_key = salt ^ key;
         for (int probe = 0; probe < 2; probe++) {

@@ -144,7 +144,8 @@ TEST(King, StormAndShelterHelpers) {
     EXPECT_EQ(king_storm_value(&board, square_file(square_of("a1")), WHITE), 0);
     MaterialEntry material;
     material_compute(&board, &material);
-    EXPECT_EQ(king_shelter_value(&board, &material, WHITE, 0, square_file(square_of("g1"))), 11 + 60 + 10 + 30);
+    EXPECT_EQ(king_shelter_value(&board, &material, WHITE, 0, square_file(square_of("g1"))),
+              11 + 60 + 10 + 30);
 }
 
 TEST(Passers, Terms) {

@@ -59,7 +59,7 @@ inline TableEntry table_entry(uint64_t key) {
 }
 
 class SearchTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         test_engine_init();
         search_detached = true;
@@ -83,9 +83,18 @@ protected:
 
     static void restore_search_options() {
         static const char* const names[] = {
-            "NullMove Pruning", "NullMove Reduction",   "Verification Search", "Verification Reduction",
-            "History Pruning",  "History Threshold",    "Futility Pruning",    "Futility Margin",
-            "Extended Futility Margin", "Delta Pruning", "Delta Margin",       "Quiescence Check Plies",
+            "NullMove Pruning",
+            "NullMove Reduction",
+            "Verification Search",
+            "Verification Reduction",
+            "History Pruning",
+            "History Threshold",
+            "Futility Pruning",
+            "Futility Margin",
+            "Extended Futility Margin",
+            "Delta Pruning",
+            "Delta Margin",
+            "Quiescence Check Plies",
             "Vorn Extended History Pruning",
         };
         for (const char* name : names) option_set(name, option_find(name)->default_value);

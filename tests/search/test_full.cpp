@@ -2,7 +2,6 @@
 // move, the single-reply extension and nodes whose moves are all pruned.
 
 #include "search/full.h"
-
 #include "search/quiesce.h"
 #include "search_fixture.h"
 
@@ -13,7 +12,7 @@ constexpr const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQ
 constexpr const char* STALEMATE = "7k/5Q2/6K1/8/8/8/P7/8 b - - 0 1";
 
 class FullSearchTest : public SearchTest {
-protected:
+   protected:
     static int search(Board& board, int alpha, int beta, int depth, int height, int kind) {
         Move pv[PV_SIZE];
         return full_search(&board, alpha, beta, depth, height, pv, kind);
@@ -35,7 +34,8 @@ TEST_F(FullSearchTest, MateAndStalemateScoreWithoutATableEntry) {
         tt_clear();
         Board board = board_of(c.fen);
         Board before = board;
-        EXPECT_EQ(search(board, -30000, 30000, c.depth, c.height, c.kind), c.expected) << c.fen << " depth " << c.depth;
+        EXPECT_EQ(search(board, -30000, 30000, c.depth, c.height, c.kind), c.expected)
+            << c.fen << " depth " << c.depth;
         EXPECT_TRUE(same_position_record(board, before));
         EXPECT_FALSE(table_entry(board.position_key).found) << c.fen << " depth " << c.depth;
     }

@@ -1,13 +1,12 @@
 // Move picker and ordering: the order of the stages, the validity tests for
 // table moves and killers, evasion order, the history tables and the sort.
 
-#include "search/picker.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "board/legal.h"
 #include "board/tables.h"
+#include "search/picker.h"
 #include "search_fixture.h"
 
 namespace search_test {
@@ -71,7 +70,7 @@ TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptur
     const int height = 3;
     Move trans = find_move(board, "a2a3");
     killers[height][0] = find_move(board, "d2h6");
-    killers[height][1] = trans;                        // already served as the table move
+    killers[height][1] = trans;  // already served as the table move
     killers[height - 2][0] = find_move(board, "e1f1");
     killers[height - 2][1] = find_move(board, "c3e4");  // a capture here: served among the captures
     history[history_index_of(&board, find_move(board, "d2d3"))] = 50;
@@ -93,7 +92,8 @@ TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptur
     for (int i = 0; i < quiet.size; i++) {
         std::string text = move_text(quiet.move[i]);
         if (std::find(expected.begin(), expected.end(), text) != expected.end()) continue;
-        if (std::find(legal.begin(), legal.end(), text) == legal.end()) continue;  // Kf2 walks into the knight
+        if (std::find(legal.begin(), legal.end(), text) == legal.end())
+            continue;  // Kf2 walks into the knight
         expected.push_back(text);
     }
     expected.push_back("c3d5");
@@ -127,7 +127,10 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
     };
     const Case cases[] = {
         {"king walks into a knight", FIXTURE, "a2a3", {"e1f2"}},
-        {"pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", nullptr, {"e2c1", "e2g1", "e2c3", "e2g3", "e2d4", "e2f4"}},
+        {"pinned knight",
+         "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1",
+         nullptr,
+         {"e2c1", "e2g1", "e2c3", "e2g3", "e2d4", "e2f4"}},
         {"in check: evasions are tested", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", nullptr, {}},
     };
     for (const Case& c : cases) {
@@ -139,7 +142,8 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
         // Without the illegal moves the order is the same.
         std::vector<std::string> legal_part;
         for (const std::string& text : deferred.moves)
-            if (std::find(c.illegal.begin(), c.illegal.end(), text) == c.illegal.end()) legal_part.push_back(text);
+            if (std::find(c.illegal.begin(), c.illegal.end(), text) == c.illegal.end())
+                legal_part.push_back(text);
         EXPECT_EQ(legal_part, tested.moves) << c.name;
         EXPECT_EQ(deferred.moves.size(), tested.moves.size() + c.illegal.size()) << c.name;
         EXPECT_TRUE(tested.untested.empty()) << c.name;
@@ -148,7 +152,8 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
         std::vector<std::string> quiet;
         for (const std::string& text : deferred.moves) {
             Move m = pseudo_move(board, text);
-            if (!move_changes_material(m, &board) && m != trans && !board_in_check(&board)) quiet.push_back(text);
+            if (!move_changes_material(m, &board) && m != trans && !board_in_check(&board))
+                quiet.push_back(text);
         }
         EXPECT_EQ(deferred.untested, quiet) << c.name;
     }
@@ -217,10 +222,10 @@ TEST_F(PickerTest, InvalidTableMovesAreSkippedSilently) {
 
 TEST_F(PickerTest, InvalidKillersAreSkipped) {
     Board board = board_of(FIXTURE);
-    killers[4][0] = raw_move("d2", "d6");                  // blocked
+    killers[4][0] = raw_move("d2", "d6");                      // blocked
     killers[4][1] = raw_move("a2", "a3", MOVE_PROMOTE_QUEEN);  // special, not castling
-    killers[2][0] = raw_move("e1", "f2");                  // illegal
-    killers[2][1] = raw_move("a2", "a4");                  // fine
+    killers[2][0] = raw_move("e1", "f2");                      // illegal
+    killers[2][1] = raw_move("a2", "a4");                      // fine
     Served served = serve_all(board, 4, NO_MOVE);
     ASSERT_GE(served.moves.size(), 2u);
     EXPECT_EQ(served.moves[0], "c3e4");
@@ -406,10 +411,18 @@ void expect_stable_descending(const std::vector<int>& sizes, int rounds, Sort so
             for (int i = 0; i < size; i++) {
                 int16_t value;
                 switch (round % 4) {
-                case 0: value = static_cast<int16_t>(next() % 3); break;
-                case 1: value = static_cast<int16_t>(static_cast<int>(next() % 65536) - 32768); break;
-                case 2: value = (next() & 1) ? 32767 : -32768; break;
-                default: value = static_cast<int16_t>(static_cast<int>(next() % 9) - 4); break;
+                    case 0:
+                        value = static_cast<int16_t>(next() % 3);
+                        break;
+                    case 1:
+                        value = static_cast<int16_t>(static_cast<int>(next() % 65536) - 32768);
+                        break;
+                    case 2:
+                        value = (next() & 1) ? 32767 : -32768;
+                        break;
+                    default:
+                        value = static_cast<int16_t>(static_cast<int>(next() % 9) - 4);
+                        break;
                 }
                 list.move[i] = static_cast<Move>(i + 1);
                 values[i] = value;
@@ -419,8 +432,10 @@ void expect_stable_descending(const std::vector<int>& sizes, int rounds, Sort so
                              [](const auto& a, const auto& b) { return a.first > b.first; });
             sort(&list, values);
             for (int i = 0; i < size; i++) {
-                ASSERT_EQ(list.move[i], want[i].second) << "size " << size << " round " << round << " at " << i;
-                ASSERT_EQ(list.value[i], want[i].first) << "size " << size << " round " << round << " at " << i;
+                ASSERT_EQ(list.move[i], want[i].second)
+                    << "size " << size << " round " << round << " at " << i;
+                ASSERT_EQ(list.value[i], want[i].first)
+                    << "size " << size << " round " << round << " at " << i;
             }
         }
     }
@@ -438,10 +453,11 @@ TEST(MoveListSort, MatchesStableSortForEveryShortLength) {
         movelist_sort(list);
     });
     // A full list leaves no room for the sentinel.
-    expect_stable_descending({MOVELIST_SIZE - 1, MOVELIST_SIZE}, 4, [](MoveList* list, const int16_t* values) {
-        for (int i = 0; i < list->size; i++) list->value[i] = values[i];
-        movelist_sort(list);
-    });
+    expect_stable_descending({MOVELIST_SIZE - 1, MOVELIST_SIZE}, 4,
+                             [](MoveList* list, const int16_t* values) {
+                                 for (int i = 0; i < list->size; i++) list->value[i] = values[i];
+                                 movelist_sort(list);
+                             });
 }
 
 // The values come from the moves (move i + 1 has the value of place i),

@@ -1,15 +1,14 @@
 // Extension, pruning and reduction rules, and the null move with its verification.
 
-#include "search/prune.h"
-
 #include "board/attack.h"
+#include "search/prune.h"
 #include "search_fixture.h"
 
 namespace search_test {
 namespace {
 
 class PruneTest : public SearchTest {
-protected:
+   protected:
     static SearchNode node_of(Board* board, int depth, int kind, int alpha = -30000, int beta = 30000,
                               int height = 1) {
         SearchNode node;
@@ -133,10 +132,12 @@ TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
     };
     // Threshold 11469: prune below 3823 at depths 1-3 and below 2867 at depth 4.
     const Case cases[] = {
-        {3, 1, 3000, 0, false, true, 0},   {4, 1, 3000, 0, false, false, 0}, {4, 1, 3000, 3, false, false, 1},
-        {4, 1, 3000, 2, false, false, 0},  {4, 1, 2866, 5, false, true, 1},  {1, 1, 3822, 0, false, true, 0},
-        {1, 1, 3823, 0, false, false, 0},  {3, 0, 10, 5, false, false, 0},   {3, 1, 10, 5, true, false, 0},
-        {5, 1, 3000, 0, false, false, 0},  {5, 1, 11468, 3, false, false, 1}, {5, 1, 11469, 3, false, false, 0},
+        {3, 1, 3000, 0, false, true, 0},   {4, 1, 3000, 0, false, false, 0},
+        {4, 1, 3000, 3, false, false, 1},  {4, 1, 3000, 2, false, false, 0},
+        {4, 1, 2866, 5, false, true, 1},   {1, 1, 3822, 0, false, true, 0},
+        {1, 1, 3823, 0, false, false, 0},  {3, 0, 10, 5, false, false, 0},
+        {3, 1, 10, 5, true, false, 0},     {5, 1, 3000, 0, false, false, 0},
+        {5, 1, 11468, 3, false, false, 1}, {5, 1, 11469, 3, false, false, 0},
         {9, 1, 5000, 3, false, false, 1},  {3, -1, 16384, 9, false, false, 0},
     };
     for (const Case& c : cases) {

@@ -1,16 +1,14 @@
 // Quiescence search and the draw tests it shares with the full-width search.
 
-#include "search/quiesce.h"
-
 #include "board/legal.h"
-
+#include "search/quiesce.h"
 #include "search_fixture.h"
 
 namespace search_test {
 namespace {
 
 class QuiescenceTest : public SearchTest {
-protected:
+   protected:
     // Quiet checks are left out unless a case asks for them.
     static int quiesce(Board& board, int alpha, int beta, int check_limit = 1, int height = 1) {
         qs_check_limit = check_limit;
@@ -41,11 +39,11 @@ TEST_F(QuiescenceTest, KingCornerStalemateNeedsACornerAndNoFreeNeighbour) {
     };
     const Case cases[] = {
         {"k7/2K5/1P6/8/8/8/8/8 b - - 0 1", BLACK, true},
-        {"k7/2K5/8/8/8/8/8/8 b - - 0 1", BLACK, false},      // a7 is free
-        {"8/8/8/8/8/8/5K2/7k b - - 0 1", BLACK, false},      // h2 is free
-        {"7k/7p/8/8/8/8/8/4K1R1 b - - 0 1", BLACK, true},    // own pawn on h7 ignored
-        {"k7/8/8/8/8/5K2/6Q1/8 w - - 0 1", WHITE, false},    // not on a corner
-        {"1r2k3/8/8/8/8/8/7r/K7 w - - 0 1", WHITE, true},    // a2, b1 and b2 covered by the rooks
+        {"k7/2K5/8/8/8/8/8/8 b - - 0 1", BLACK, false},    // a7 is free
+        {"8/8/8/8/8/8/5K2/7k b - - 0 1", BLACK, false},    // h2 is free
+        {"7k/7p/8/8/8/8/8/4K1R1 b - - 0 1", BLACK, true},  // own pawn on h7 ignored
+        {"k7/8/8/8/8/5K2/6Q1/8 w - - 0 1", WHITE, false},  // not on a corner
+        {"1r2k3/8/8/8/8/8/7r/K7 w - - 0 1", WHITE, true},  // a2, b1 and b2 covered by the rooks
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
@@ -130,14 +128,14 @@ TEST(DangerousMoves, PawnsNearPromotionAndQueensAreNeverDeltaPruned) {
         bool dangerous;
     };
     const Case cases[] = {
-        {"4k3/8/1p6/2P5/8/8/8/4K3 w - - 0 1", "c5b6", false},    // ordinary pawn capture
-        {"4k3/8/2P5/8/8/8/8/4K3 w - - 0 1", "c6c7", true},       // pawn to the seventh rank
+        {"4k3/8/1p6/2P5/8/8/8/4K3 w - - 0 1", "c5b6", false},  // ordinary pawn capture
+        {"4k3/8/2P5/8/8/8/8/4K3 w - - 0 1", "c6c7", true},     // pawn to the seventh rank
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", false},
-        {"4k3/8/8/8/3q4/8/2N5/4K3 w - - 0 1", "c2d4", true},     // queen captured
-        {"4k3/8/8/8/8/8/3p4/2N4K w - - 0 1", "c1d3", false},    // quiet knight move
-        {"4k3/8/8/8/8/8/3p4/2Q4K w - - 0 1", "c1d2", true},     // pawn about to promote taken
-        {"4k3/3p4/8/8/8/8/8/3QK3 b - - 0 1", "d7d5", false},     // black double step
-        {"4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1q", true},      // black reaches its eighth rank
+        {"4k3/8/8/8/3q4/8/2N5/4K3 w - - 0 1", "c2d4", true},  // queen captured
+        {"4k3/8/8/8/8/8/3p4/2N4K w - - 0 1", "c1d3", false},  // quiet knight move
+        {"4k3/8/8/8/8/8/3p4/2Q4K w - - 0 1", "c1d2", true},   // pawn about to promote taken
+        {"4k3/3p4/8/8/8/8/8/3QK3 b - - 0 1", "d7d5", false},  // black double step
+        {"4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1q", true},   // black reaches its eighth rank
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
@@ -204,14 +202,14 @@ TEST(CastlingChecks, OnlyWithTheEnemyKingOnTheRookFilesOrTheBackRank) {
         int checking;  // castling moves that give check
     };
     const Case cases[] = {
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 1},       // rook lands on the king's file
-        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 1},       // the d-file, long side
-        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", 1},        // along the back rank past the king's old square
-        {"r3k2r/8/8/8/8/8/8/5K2 b kq - 0 1", 1},     // Black short castle onto the f-file
-        {"r3k2r/8/8/8/8/8/8/3K4 b kq - 0 1", 1},     // Black long castle onto the d-file
-        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0},     // e-file king: no castle checks
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 1},    // rook lands on the king's file
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 1},    // the d-file, long side
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", 1},     // along the back rank past the king's old square
+        {"r3k2r/8/8/8/8/8/8/5K2 b kq - 0 1", 1},  // Black short castle onto the f-file
+        {"r3k2r/8/8/8/8/8/8/3K4 b kq - 0 1", 1},  // Black long castle onto the d-file
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0},  // e-file king: no castle checks
         {"6k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0},
-        {"5k2/5p2/8/8/8/8/8/4K2R w K - 0 1", 0},     // on the f-file but shielded
+        {"5k2/5p2/8/8/8/8/8/4K2R w K - 0 1", 0},  // on the f-file but shielded
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);

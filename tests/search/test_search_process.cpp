@@ -23,12 +23,13 @@ std::vector<std::string> exchange(EngineProcess* engine, const std::vector<std::
 TEST(SearchProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
     EngineProcess engine;
     ASSERT_TRUE(engine_start(&engine));
-    exchange(&engine,
-             {"setoption name Hash value 5000", "setoption name NullMove Reduction value 0",
-              "setoption name Verification Reduction value -3", "setoption name Quiescence Check Plies value 99",
-              "setoption name Delta Margin value 99999999999", "setoption name History Threshold value 1000",
-              "isready"},
-             "readyok", 20000);
+    exchange(
+        &engine,
+        {"setoption name Hash value 5000", "setoption name NullMove Reduction value 0",
+         "setoption name Verification Reduction value -3", "setoption name Quiescence Check Plies value 99",
+         "setoption name Delta Margin value 99999999999", "setoption name History Threshold value 1000",
+         "isready"},
+        "readyok", 20000);
     std::vector<std::string> first =
         exchange(&engine, {"position startpos moves e2e4 e7e5", "go depth 6"}, "bestmove ", 30000);
     EXPECT_NE(first.back(), "bestmove 0000");
@@ -48,8 +49,9 @@ TEST(SearchProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
 TEST(SearchProcess, MateInOneIsFoundAndScoredAsMate) {
     EngineProcess engine;
     ASSERT_TRUE(engine_start(&engine));
-    std::vector<std::string> answer = exchange(
-        &engine, {"isready", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4"}, "bestmove ", 30000);
+    std::vector<std::string> answer =
+        exchange(&engine, {"isready", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4"},
+                 "bestmove ", 30000);
     ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer.back().substr(0, 13), "bestmove d1d8");
     bool mate_reported = false;

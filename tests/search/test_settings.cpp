@@ -1,7 +1,6 @@
 // Search settings read from the options, and the starting order of the root moves.
 
 #include "search/settings.h"
-
 #include "search_fixture.h"
 
 namespace search_test {
@@ -35,9 +34,9 @@ TEST_F(SettingsTest, ComboTextsSwitchTheRulesIgnoringCase) {
         bool on, only;  // "only": fail high only / endgame only
     };
     const Case null_cases[] = {
-        {"Always", true, false}, {"always", true, false}, {"ALWAYS", true, false}, {"Fail High", true, true},
-        {"fail high", true, true}, {"Never", false, false}, {"nEVER", false, false}, {"Sometimes", true, true},
-        {"", true, true},
+        {"Always", true, false},   {"always", true, false},   {"ALWAYS", true, false},
+        {"Fail High", true, true}, {"fail high", true, true}, {"Never", false, false},
+        {"nEVER", false, false},   {"Sometimes", true, true}, {"", true, true},
     };
     for (const Case& c : null_cases) {
         set_option("NullMove Pruning", c.text);

@@ -44,7 +44,7 @@ bool same_position_record(const Board& a, const Board& b) {
 }
 
 class TransTableTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         test_engine_init();
         trans_table.overwrite_mode = false;
@@ -67,7 +67,7 @@ TEST_F(TransTableTest, RegularSlotsFollowTheHashSize) {
         uint32_t slots;
     };
     const Case cases[] = {
-        {16, 1u << 20},   {24, 1u << 20},   {4, 1u << 18},       {5, 1u << 18},      {1024, 1u << 26},
+        {16, 1u << 20},   {24, 1u << 20},   {4, 1u << 18},       {5, 1u << 18},       {1024, 1u << 26},
         {1023, 1u << 25}, {1025, 1u << 26}, {4096, 1u << 26},    {INT_MAX, 1u << 26}, {3, 1u << 20},
         {0, 1u << 20},    {-8, 1u << 20},   {INT_MIN, 1u << 20},
     };
@@ -216,10 +216,10 @@ TEST_F(TransTableTest, DepthRulesInNormalAndOverwriteMode) {
     // Each case stores move 0x0111 at depth 8 (lower 100, upper 300) first,
     // then move 0x0222 with lower 50 and upper 250 at the case's depth.
     const Case cases[] = {
-        {false, 3, 8, 8, 0x0111, 8, 100, 8, 300},   // shallower: nothing replaced
-        {false, 8, 8, 8, 0x0222, 8, 50, 8, 250},    // equal: the parts are replaced
+        {false, 3, 8, 8, 0x0111, 8, 100, 8, 300},  // shallower: nothing replaced
+        {false, 8, 8, 8, 0x0222, 8, 50, 8, 250},   // equal: the parts are replaced
         {false, 10, 10, 10, 0x0222, 10, 50, 10, 250},
-        {true, 3, 3, 3, 0x0222, 3, 50, 3, 250},     // overwrite: always replaced
+        {true, 3, 3, 3, 0x0222, 3, 50, 3, 250},  // overwrite: always replaced
         {true, -127, -127, -127, 0x0222, -127, 50, -127, 250},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,8 @@ TEST_F(TransTableTest, DepthRulesInNormalAndOverwriteMode) {
         tt_store(key_at(80, 5), 0x0111, 8, 100, 300);
         tt_store(key_at(80, 5), 0x0222, c.depth, 50, 250);
         const TransEntry& e = run_at(80)[0];
-        std::string label = std::string(c.overwrite ? "overwrite" : "normal") + " depth " + std::to_string(c.depth);
+        std::string label =
+            std::string(c.overwrite ? "overwrite" : "normal") + " depth " + std::to_string(c.depth);
         EXPECT_EQ(e.weight_depth, c.weight) << label;
         EXPECT_EQ(e.move_depth, c.move_depth) << label;
         EXPECT_EQ(e.best_move, c.move) << label;
@@ -364,7 +365,8 @@ TEST(ScoreConversion, MateScoresCountFromTheNodeInTheTable) {
         {30000 - 10, 5, 30000 - 5}, {-30000 + 10, 5, -30000 + 5}, {29745, 3, 29748}, {-29745, 3, -29748},
         {29744, 3, 29744},          {-29744, 3, -29744},          {0, 9, 0},         {150, 9, 150},
     };
-    for (const Case& c : to_cases) EXPECT_EQ(score_to_tt(c.value, c.height), c.to_tt) << c.value << " at " << c.height;
+    for (const Case& c : to_cases)
+        EXPECT_EQ(score_to_tt(c.value, c.height), c.to_tt) << c.value << " at " << c.height;
 
     const Case from_cases[] = {
         {30000 - 5, 3, 30000 - 8}, {-30000 + 5, 3, -30000 + 8}, {29748, 3, 29745},
@@ -444,7 +446,7 @@ TEST_F(StoreLineTest, KeepsSearchedMovesOutsideOverwriteMode) {
 
     struct Case {
         bool overwrite;
-        int stored_move;   // move of the earlier search, 0 for bounds only
+        int stored_move;  // move of the earlier search, 0 for bounds only
         int expect_move;
         int expect_move_depth;
     };

@@ -56,6 +56,7 @@ TEST(RobustnessTools, GeneratedSessionsEndCleanly) {
 TEST(RobustnessTools, SelfPlayIsLegalAndWithinTheClock) {
     if (access(tool_path("soak").c_str(), X_OK) != 0) GTEST_SKIP() << "soak tool not built";
     int status = -1;
-    std::vector<std::string> lines = run_tool("soak", {"--games", "2", "--seed", "1", "--max-plies", "120"}, &status);
+    std::vector<std::string> lines =
+        run_tool("soak", {"--games", "2", "--seed", "1", "--max-plies", "120"}, &status);
     EXPECT_EQ(status, 0) << joined(lines);
 }

@@ -354,7 +354,8 @@ TEST(SearchProcess, MultiPvReportsLinesInOrderOfScore) {
         }
         for (int r = 0; r + 1 < 3; r++) {
             EXPECT_GE(std::atoi(field(table[r], "cp").c_str()), std::atoi(field(table[r + 1], "cp").c_str()))
-                << table[r] << "\n" << table[r + 1];
+                << table[r] << "\n"
+                << table[r + 1];
         }
         EXPECT_NE(field(table[0], "pv"), field(table[1], "pv"));
         EXPECT_NE(field(table[0], "pv"), field(table[2], "pv"));
@@ -372,8 +373,8 @@ TEST(SearchProcess, MultiPvOutsideItsRangeIsBroughtIntoIt) {
         int status = -1;
         std::string err;
         std::vector<std::string> lines =
-            engine_run(std::string("setoption name OwnBook value false\nsetoption name MultiPV value ") + c.value +
-                           "\ngo depth 2\n",
+            engine_run(std::string("setoption name OwnBook value false\nsetoption name MultiPV value ") +
+                           c.value + "\ngo depth 2\n",
                        {}, &status, &err);
         EXPECT_EQ(status, 0) << c.value;
         ASSERT_FALSE(lines.empty());
