@@ -10,7 +10,7 @@
 #include "board/keys.h"
 #include "board/tables.h"
 #include "eval/pst.h"
-#include "shell/io.h"
+#include "base/io.h"
 
 Board position_board;
 

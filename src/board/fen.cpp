@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
-#include "shell/io.h"
+#include "base/io.h"
 
 // Half-move clocks are kept up to this value; longer digit strings saturate.
 constexpr int HALFMOVE_MAX = 1000000;

@@ -10,7 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "shell/cli.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/position.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/option.h"
 
 static FILE* book_file = nullptr;

@@ -17,7 +17,7 @@
 #include "eval/pieces.h"
 #include "eval/recog.h"
 #include "shell/cli.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/option.h"
 
 int activity_weight = 256;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
-#include "shell/io.h"
+#include "base/io.h"
 
 MaterialEntry* material_table = nullptr;
 int material_table_mask = 0;

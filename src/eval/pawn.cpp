@@ -7,7 +7,7 @@
 
 #include "board/attack.h"
 #include "eval/eval.h"
-#include "shell/io.h"
+#include "base/io.h"
 
 PawnEntry* pawn_table = nullptr;
 int pawn_table_mask = 0;

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "board/makemove.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/option.h"
 
 TransTable trans_table;

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "search/search.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"

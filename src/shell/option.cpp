@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "search/tt.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {

@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "shell/io.h"
+#include "base/io.h"
 
 Square square_from_string(const char* text) {
     if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;

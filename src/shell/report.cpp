@@ -9,7 +9,7 @@
 
 #include "search/search.h"
 #include "search/tt.h"
-#include "shell/io.h"
+#include "base/io.h"
 #include "shell/position.h"
 
 ReportLine report_lines[10];

@@ -1,6 +1,6 @@
 // Output lines, line input and the string tests of the dispatcher.
 
-#include "shell/io.h"
+#include "base/io.h"
 
 #include <gtest/gtest.h>
 

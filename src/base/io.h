@@ -1,4 +1,5 @@
-// Console input and output, fatal errors and allocation that cannot fail.
+// Console output, fatal errors, allocation that cannot fail, string and file
+// line helpers: what every subsystem uses. Includes nothing else of ours.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,3 @@ bool string_start_with(const char* s, const char* start);
 // Reads one line of at most LINE_SIZE - 1 characters without its newline (and
 // without a carriage return before it); false at end of file.
 bool my_file_read_line(FILE* file, char* line, int size);
-// Reads one command line from standard input; ends the program at end of input.
-void get_line(char* line, int size);
-// True when a read of standard input would not block.
-bool input_available();
