@@ -38,9 +38,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "engine_process.h"
 #include "shell/loop.h"
 #include "shell/position.h"
+#include "support/board_text.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -130,12 +131,6 @@ std::string fen_of(const Board* board) {
     }
     fen += " " + std::to_string(board->halfmove_clock) + " 1";
     return fen;
-}
-
-std::string move_text(Move move) {
-    char text[8];
-    move_to_string(move, text, sizeof text);
-    return text;
 }
 
 // Plays up to `plies` random legal moves on the board and returns their text.

@@ -1,5 +1,6 @@
-// Helpers shared by the board tests: square and move text, independent
-// from-scratch checks of a board record, and walks over move trees.
+// Helpers shared by the board tests: independent from-scratch checks of a
+// board record, the perft cases, and short names for the support library's
+// square and move text helpers.
 #pragma once
 
 #include <cstddef>
@@ -14,48 +15,15 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/pst.h"
-#include "tree_walk.h"
+#include "support/board_text.h"
+#include "support/tree_walk.h"
 
 namespace board_test {
 
-// "e4" -> 0x78.
-inline Square sq(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
-
-inline std::string square_text(Square s) {
-    return std::string(1, static_cast<char>('a' + square_file(s) - 4)) +
-           static_cast<char>('1' + square_row(s) - 4);
-}
-
-// Coordinate text with the promotion letter; castling and en passant unmarked.
-inline std::string move_text(Move m) {
-    std::string text = square_text(move_from(m)) + square_text(move_to(m));
-    if (move_is_promotion(m)) text += "nbrq"[move_promotion_kind(m)];
-    return text;
-}
-
-inline std::vector<std::string> move_texts(const MoveList& list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.size; i++) texts.push_back(move_text(list.move[i]));
-    return texts;
-}
-
-// The legal move with this text, or NO_MOVE.
-inline Move find_legal(const Board& board, const std::string& text) {
-    MoveList list;
-    movegen_legal(&board, &list);
-    for (int i = 0; i < list.size; i++)
-        if (move_text(list.move[i]) == text) return list.move[i];
-    return NO_MOVE;
-}
-
-// Plays a legal move given by its text; false when there is none.
-inline bool play(Board* board, const std::string& text) {
-    Move m = find_legal(*board, text);
-    if (m == NO_MOVE) return false;
-    UndoRecord undo;
-    board_make_move(board, &undo, m);
-    return true;
-}
+// Short names for the board tests' case tables; the helpers themselves live
+// in the support library.
+inline Square sq(const char* text) { return square_of(text); }
+inline bool play(Board* board, const std::string& text) { return play_text(board, text); }
 
 // Whether the side that has the move after m is in check, found by playing m.
 inline bool gives_check_by_play(Board* board, Move m) {

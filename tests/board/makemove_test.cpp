@@ -2,6 +2,8 @@
 // every node with the record rebuilt from its squares, and the special cases
 // of captures, castling, promotion, en passant and the null move.
 
+#include "board/makemove.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/keys.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "board_helpers.h"

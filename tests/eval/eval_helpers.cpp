@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "common/fixtures.h"
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
-#include "fixtures.h"
 #include "shell/option.h"
 
 namespace {
@@ -39,8 +39,6 @@ void reset_eval_options() {
     for (const char* name : EVAL_OPTIONS) option_set(name, option_find(name)->default_value);
     reread();
 }
-
-Square square_of(const char* name) { return square_make(name[1] - '1' + 4, name[0] - 'a' + 4); }
 
 std::string fen_of(const Board& board) {
     std::string fen;

@@ -13,9 +13,10 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "common/engine_process.h"
 #include "common/fixtures.h"
 #include "shell/position.h"
+#include "support/board_text.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -48,30 +49,10 @@ std::vector<std::string> legal_texts(const std::string& fen, const std::vector<s
     test_engine_init();
     static Board board;
     board = board_of(fen);
-    for (const std::string& text : moves) {
-        MoveList list;
-        movegen_legal(&board, &list);
-        bool played = false;
-        for (int i = 0; i < list.size && !played; i++) {
-            char buffer[8];
-            move_to_string(list.move[i], buffer, sizeof buffer);
-            if (text == buffer) {
-                UndoRecord undo;
-                board_make_move(&board, &undo, list.move[i]);
-                played = true;
-            }
-        }
-        EXPECT_TRUE(played) << "fixture move " << text;
-    }
+    for (const std::string& text : moves) EXPECT_TRUE(play_text(&board, text)) << "fixture move " << text;
     MoveList list;
     movegen_legal(&board, &list);
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.size; i++) {
-        char buffer[8];
-        move_to_string(list.move[i], buffer, sizeof buffer);
-        texts.push_back(buffer);
-    }
-    return texts;
+    return move_texts(list);
 }
 
 // The "bestmove" line names a legal move (and the ponder move, when given,
