@@ -153,14 +153,12 @@ TEST_F(MakeMoveTest, CheckingWalkKeepsEveryFieldInStep) {
             if (pst_table[i][s][0] != 0 || pst_table[i][s][1] != 0) tables_built = true;
     EXPECT_TRUE(tables_built);
 
-    const int depths[] = {4, 3, 4, 3, 3, 3};
-    int n = 0;
     for (const PerftCase& c : perft_cases()) {
         SCOPED_TRACE(c.name);
         Board board = board_of(c.fen);
         CheckingWalk walk;
         walk.base_history = board.key_history_size;
-        walk.run(&board, depths[n++]);
+        walk.run(&board, c.make_walk_depth);
         EXPECT_EQ(walk.failure, "");
         EXPECT_GT(walk.nodes, 1000);
     }

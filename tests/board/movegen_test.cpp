@@ -327,14 +327,12 @@ struct StageWalk {
 };
 
 TEST_F(MovegenTest, StageGeneratorsAndCheckTestsOverPerftTrees) {
-    const int depths[] = {3, 3, 4, 3, 3, 3};
-    int n = 0;
     long quiet_checks = 0, special_checks = 0;
     for (const PerftCase& c : perft_cases()) {
         SCOPED_TRACE(c.name);
         Board board = board_of(c.fen);
         StageWalk walk;
-        walk_tree(&board, depths[n++], walk);
+        walk_tree(&board, c.stage_walk_depth, walk);
         EXPECT_EQ(walk.failure, "");
         quiet_checks += walk.quiet_checks;
         special_checks += walk.special_checks;
