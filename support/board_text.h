@@ -1,5 +1,6 @@
 // Text helpers that the tests and the developer tools share: squares and moves
-// in coordinate text, and finding a move of a position by its text.
+// in coordinate text, the FEN text of a board, and finding a move of a
+// position by its text.
 //
 // They are written on the board layer alone, not through the shell's writer
 // (move_to_string), so that a test comparing the engine's output with them
@@ -25,6 +26,11 @@ std::string square_text(Square square);
 std::string move_text(Move move);
 // The texts of every move of a list, in list order.
 std::vector<std::string> move_texts(const MoveList& list);
+
+// The FEN text of a board: placement, side to move, castling rights, the
+// en-passant square the board keeps, the halfmove clock and move number 1
+// (the board does not count moves).
+std::string fen_of(const Board& board);
 
 // The move of the list with this text, or NO_MOVE.
 Move find_in_list(const MoveList& list, const std::string& text);

@@ -40,41 +40,6 @@ void reset_eval_options() {
     reread();
 }
 
-std::string fen_of(const Board& board) {
-    std::string fen;
-    for (int rank = 8; rank >= 1; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            int piece = board.squares[square_make(rank + 3, file + 4)];
-            if (piece == EMPTY) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += piece_letters[piece_index[piece]];
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (rank > 1) fen += '/';
-    }
-    fen += board.side_to_move == WHITE ? " w " : " b ";
-    std::string castling;
-    if (board.castling & CASTLE_WHITE_SHORT) castling += 'K';
-    if (board.castling & CASTLE_WHITE_LONG) castling += 'Q';
-    if (board.castling & CASTLE_BLACK_SHORT) castling += 'k';
-    if (board.castling & CASTLE_BLACK_LONG) castling += 'q';
-    fen += castling.empty() ? "-" : castling;
-    fen += ' ';
-    if (board.en_passant == NO_SQUARE) {
-        fen += '-';
-    } else {
-        fen += static_cast<char>('a' + square_file(board.en_passant) - 4);
-        fen += static_cast<char>('1' + square_row(board.en_passant) - 4);
-    }
-    fen += " 0 1";
-    return fen;
-}
-
 std::string mirror_fen(const std::string& fen) {
     size_t space = fen.find(' ');
     std::string placement = fen.substr(0, space);

@@ -14,8 +14,6 @@ void set_eval_option(const char* name, const char* value);
 // Restores every evaluation option to its default (and re-reads them).
 void reset_eval_options();
 
-// The FEN text of a board.
-std::string fen_of(const Board& board);
 // The colour-flipped mirror: ranks mirrored, colours swapped, side to move
 // swapped, castling rights and en-passant square mirrored.
 std::string mirror_fen(const std::string& fen);

@@ -76,6 +76,30 @@ TEST(SupportMoveText, AgreesWithTheEngineAndFindsEveryLegalMove) {
     EXPECT_EQ(move_text(NULL_MOVE), "null");
 }
 
+// The FEN text read back gives the same position, down to the clock and the
+// en-passant square, over a tree with castlings, captures en passant and
+// promotions.
+TEST(SupportFenText, ReadsBackAsTheSamePosition) {
+    EXPECT_EQ(fen_of(board_of(START_FEN)), START_FEN);
+    const std::string fixtures[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1",
+        "8/1P6/8/8/8/8/6p1/k6K w - - 37 1",
+    };
+    for (const std::string& fen : fixtures) {
+        EXPECT_EQ(fen_of(board_of(fen)), fen);
+        Board board = board_of(fen);
+        std::string failure;
+        walk_tree(&board, 2, [&](Board* b, int) {
+            Board again = board_of(fen_of(*b));
+            if (failure.empty() && (again.position_key != b->position_key ||
+                                    again.halfmove_clock != b->halfmove_clock || fen_of(again) != fen_of(*b)))
+                failure = fen_of(*b);
+        });
+        EXPECT_EQ(failure, "") << fen;
+    }
+}
+
 TEST(SupportMoveText, LookupAndPlayRejectWhatTheBoardCannotPlay) {
     Board board = board_of(START_FEN);
     const Board before = board;
