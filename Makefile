@@ -11,6 +11,14 @@
 # make fuzz      feeds generated sessions to the sanitizer-built engine
 #                (FUZZ_SECONDS, FUZZ_SEED)
 # make soak      plays the release engine against itself (SOAK_GAMES, SOAK_SEED)
+# make format    formats every C++ file of src/, tests/, support/ and tools/ in
+#                place with the repository's .clang-format
+# make format-check
+#                lists the files that "make format" would change and fails
+#                when there is one
+# make bench-check
+#                builds the release engine and compares the node count of
+#                "vorn bench" with the signature in tests/bench.signature
 # JOBS=N         parallel build and test jobs (default 2)
 
 SANITIZE ?= 0
@@ -39,7 +47,11 @@ export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1:exitcode=87
 NATIVE ?= 0
 PGO_FLAGS := -DCMAKE_BUILD_TYPE=Release -DVORN_NATIVE=$(if $(filter 1,$(NATIVE)),ON,OFF)
 
-.PHONY: all configure run test native profile-build windows fuzz soak clean
+CLANG_FORMAT ?= clang-format
+FORMAT_DIRS := src tests support tools
+BENCH_SIGNATURE := tests/bench.signature
+
+.PHONY: all configure run test native profile-build windows fuzz soak format format-check bench-check clean
 
 all: configure
 	cmake --build $(BUILD_DIR) --target vorn -j $(JOBS)
@@ -83,6 +95,30 @@ fuzz:
 soak: configure
 	cmake --build $(BUILD_DIR) --target vorn soak -j $(JOBS)
 	./$(BUILD_DIR)/tools/soak $(BUILD_DIR)/vorn --games $(SOAK_GAMES) --seed $(SOAK_SEED) --pgn $(BUILD_DIR)/soak.pgn
+
+format:
+	find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort | xargs $(CLANG_FORMAT) -i
+
+format-check:
+	find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort | xargs $(CLANG_FORMAT) --dry-run -Werror
+
+# Always the release engine in build/, whatever SANITIZE says: the signature is
+# the release build's, and the check should take seconds.
+bench-check:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+	cmake --build build --target vorn -j $(JOBS)
+	@expected=$$(grep -v '^#' $(BENCH_SIGNATURE) | grep -o '[0-9][0-9]*' | head -n 1); \
+	./build/vorn bench > build/bench.out 2>&1; status=$$?; \
+	last=$$(tail -n 1 build/bench.out); \
+	actual=$$(echo "$$last" | sed -n 's/^\([0-9][0-9]*\) nodes .*/\1/p'); \
+	echo "bench-check: expected $${expected:-none} nodes ($(BENCH_SIGNATURE))"; \
+	echo "bench-check: got      $${actual:-none} nodes (\"$$last\", exit status $$status)"; \
+	if [ "$$status" -ne 0 ] || [ -z "$$expected" ] || [ "$$actual" != "$$expected" ]; then \
+	  echo "bench-check: FAILED: the bench signature differs; a commit that changes play"; \
+	  echo "bench-check: updates $(BENCH_SIGNATURE) and says \"Bench: <nodes>\" in its message"; \
+	  exit 1; \
+	fi; \
+	echo "bench-check: ok"
 
 clean:
 	rm -rf build build-sanitize build-windows build-native build-pgo

@@ -15,7 +15,7 @@
 #include "board/movegen.h"
 #include "eval/eval.h"
 #include "shell/cli.h"
-#include "tree_walk.h"
+#include "support/tree_walk.h"
 
 static const char* const FENS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

@@ -38,9 +38,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "engine_process.h"
 #include "shell/loop.h"
 #include "shell/position.h"
+#include "support/board_text.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -95,48 +96,6 @@ const std::vector<std::string> VALID_FENS = {
     "8/1P6/8/8/8/8/6p1/k6K w - - 0 60",
     "k7/8/8/8/8/8/8/BB2KBB1 w - - 0 1",
 };
-
-// The FEN text of a board (placement, side, castling, en passant, clocks).
-std::string fen_of(const Board* board) {
-    std::string fen;
-    for (int row = 11; row >= 4; row--) {
-        int empty = 0;
-        for (int column = 4; column <= 11; column++) {
-            Piece piece = board->squares[square_make(row, column)];
-            if (piece == EMPTY) {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += piece_letters[piece_index[piece]];
-        }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (row > 4) fen += '/';
-    }
-    fen += board->side_to_move == WHITE ? " w " : " b ";
-    std::string castling;
-    if (board->castling & CASTLE_WHITE_SHORT) castling += 'K';
-    if (board->castling & CASTLE_WHITE_LONG) castling += 'Q';
-    if (board->castling & CASTLE_BLACK_SHORT) castling += 'k';
-    if (board->castling & CASTLE_BLACK_LONG) castling += 'q';
-    fen += castling.empty() ? "-" : castling;
-    fen += ' ';
-    if (board->en_passant == NO_SQUARE) {
-        fen += '-';
-    } else {
-        fen += static_cast<char>('a' + square_file(board->en_passant) - 4);
-        fen += static_cast<char>('1' + square_row(board->en_passant) - 4);
-    }
-    fen += " " + std::to_string(board->halfmove_clock) + " 1";
-    return fen;
-}
-
-std::string move_text(Move move) {
-    char text[8];
-    move_to_string(move, text, sizeof text);
-    return text;
-}
 
 // Plays up to `plies` random legal moves on the board and returns their text.
 std::vector<std::string> random_game(Rng& rng, Board* board, int plies) {
@@ -331,7 +290,7 @@ std::string position_command(Rng& rng) {
             // A position reached by random play.
             board_from_fen(&board, fen.c_str());
             random_game(rng, &board, pick(rng, 1, 80));
-            fen = fen_of(&board);
+            fen = fen_of(board);
         }
         line += "fen " + fen;
     } else {

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
+#include "support/engine_process.h"
 
 static const char* const positions[] = {
     "r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq - 0 6",

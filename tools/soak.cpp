@@ -37,9 +37,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "engine_process.h"
 #include "shell/loop.h"
 #include "shell/position.h"
+#include "support/board_text.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -62,32 +63,10 @@ const TimeControl TIME_CONTROLS[] = {
 
 constexpr int HANG_MARGIN_MS = 5000;
 
-std::string move_text(Move move) {
-    char text[8];
-    move_to_string(move, text, sizeof text);
-    return text;
-}
-
-// Finds the legal move written as text, or NO_MOVE.
-Move find_legal(const Board* board, const std::string& text) {
-    MoveList list;
-    movegen_legal(board, &list);
-    for (int i = 0; i < list.size; i++)
-        if (move_text(list.move[i]) == text) return list.move[i];
-    return NO_MOVE;
-}
-
 void play(Board* board, Move move) {
     if (board->key_history_size >= HISTORY_LIMIT) board_trim_history(board);
     UndoRecord undo;
     board_make_move(board, &undo, move);
-}
-
-std::string square_text(Square sq) {
-    std::string s;
-    s += static_cast<char>('a' + square_file(sq) - 4);
-    s += static_cast<char>('1' + square_row(sq) - 4);
-    return s;
 }
 
 // Standard algebraic notation of a legal move, with check and mate marks.
@@ -345,7 +324,7 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc,
         const std::string& answer = lines.back();
         char best[64] = "", ponder_word[64] = "", ponder[64] = "";
         int fields = sscanf(answer.c_str(), "bestmove %63s %63s %63s", best, ponder_word, ponder);
-        Move move = find_legal(&board, best);
+        Move move = find_legal(board, best);
         if (move == NO_MOVE) {
             record->result = me == WHITE ? "0-1" : "1-0";
             record->termination = std::string(colour_name[me]) + " played an illegal move";
@@ -360,7 +339,7 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc,
             MoveList replies;
             movegen_legal(&after, &replies);
             if (fields != 3 || strcmp(ponder_word, "ponder") != 0 ||
-                (replies.size > 0 && find_legal(&after, ponder) == NO_MOVE) || replies.size == 0) {
+                (replies.size > 0 && find_legal(after, ponder) == NO_MOVE) || replies.size == 0) {
                 stats->failures.push_back({game, "bad ponder move in \"" + answer + "\" at " + where});
                 return false;
             }

@@ -1,5 +1,6 @@
-// Helpers shared by the board tests: square and move text, independent
-// from-scratch checks of a board record, and walks over move trees.
+// Helpers shared by the board tests: independent from-scratch checks of a
+// board record, the perft cases, and short names for the support library's
+// square and move text helpers.
 #pragma once
 
 #include <cstddef>
@@ -14,48 +15,15 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/pst.h"
-#include "tree_walk.h"
+#include "support/board_text.h"
+#include "support/tree_walk.h"
 
 namespace board_test {
 
-// "e4" -> 0x78.
-inline Square sq(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
-
-inline std::string square_text(Square s) {
-    return std::string(1, static_cast<char>('a' + square_file(s) - 4)) +
-           static_cast<char>('1' + square_row(s) - 4);
-}
-
-// Coordinate text with the promotion letter; castling and en passant unmarked.
-inline std::string move_text(Move m) {
-    std::string text = square_text(move_from(m)) + square_text(move_to(m));
-    if (move_is_promotion(m)) text += "nbrq"[move_promotion_kind(m)];
-    return text;
-}
-
-inline std::vector<std::string> move_texts(const MoveList& list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.size; i++) texts.push_back(move_text(list.move[i]));
-    return texts;
-}
-
-// The legal move with this text, or NO_MOVE.
-inline Move find_legal(const Board& board, const std::string& text) {
-    MoveList list;
-    movegen_legal(&board, &list);
-    for (int i = 0; i < list.size; i++)
-        if (move_text(list.move[i]) == text) return list.move[i];
-    return NO_MOVE;
-}
-
-// Plays a legal move given by its text; false when there is none.
-inline bool play(Board* board, const std::string& text) {
-    Move m = find_legal(*board, text);
-    if (m == NO_MOVE) return false;
-    UndoRecord undo;
-    board_make_move(board, &undo, m);
-    return true;
-}
+// Short names for the board tests' case tables; the helpers themselves live
+// in the support library.
+inline Square sq(const char* text) { return square_of(text); }
+inline bool play(Board* board, const std::string& text) { return play_text(board, text); }
 
 // Whether the side that has the move after m is in check, found by playing m.
 inline bool gives_check_by_play(Board* board, Move m) {
@@ -166,22 +134,29 @@ inline std::string board_fault(const Board& b) {
 // Number of bytes of the record before the key history.
 constexpr size_t BOARD_STATE_BYTES = offsetof(Board, key_history);
 
-// The perft positions, with the reference leaf counts of their trees.
+// The perft positions, one row each: the reference leaf count of the tree at
+// depth, and the depths of the slower walks that check every node (the
+// make/take-back walk and the stage-generator walk), chosen per position so
+// that each walk stays quick.
 struct PerftCase {
     const char* name;
     const char* fen;
     int depth;
     uint64_t nodes;
+    int make_walk_depth;
+    int stage_walk_depth;
 };
 
 inline const std::vector<PerftCase>& perft_cases() {
     static const std::vector<PerftCase> cases = {
-        {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
-        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603},
-        {"rook_endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
-        {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
-        {"checks", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
-        {"middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/3P1N1P/PPP1NPP1/R4RK1 w - - 0 10", 4, 3386147},
+        {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609, 4, 3},
+        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603, 3,
+         3},
+        {"rook_endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624, 4, 4},
+        {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333, 3, 3},
+        {"checks", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487, 3, 3},
+        {"middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/3P1N1P/PPP1NPP1/R4RK1 w - - 0 10", 4, 3386147,
+         3, 3},
     };
     return cases;
 }

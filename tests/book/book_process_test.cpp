@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "book_writer.h"
-#include "engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 

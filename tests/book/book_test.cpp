@@ -16,7 +16,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "book_writer.h"
-#include "fixtures.h"
+#include "common/fixtures.h"
 #include "shell/option.h"
 
 namespace {

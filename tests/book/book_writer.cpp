@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
-#include "fixtures.h"
+#include "common/fixtures.h"
 
 static int square_code(const std::string& text, size_t at) {
     return (text[at + 1] - '1') * 8 + (text[at] - 'a');

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "search/tt.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/position.h"
+#include "support/board_text.h"
 
 void test_engine_init() {
     static bool done = false;
@@ -29,13 +28,7 @@ Board board_of(const std::string& fen) {
 }
 
 Move legal_move(const Board& board, const char* text) {
-    MoveList list;
-    movegen_legal(&board, &list);
-    char buffer[16];
-    for (int i = 0; i < list.size; i++) {
-        move_to_string(list.move[i], buffer, sizeof buffer);
-        if (strcmp(buffer, text) == 0) return list.move[i];
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NO_MOVE;
+    Move move = find_legal(board, text);
+    if (move == NO_MOVE) ADD_FAILURE() << "no legal move " << text;
+    return move;
 }

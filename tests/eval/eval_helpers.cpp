@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "common/fixtures.h"
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
-#include "fixtures.h"
 #include "shell/option.h"
 
 namespace {
@@ -38,43 +38,6 @@ void reset_eval_options() {
     test_engine_init();
     for (const char* name : EVAL_OPTIONS) option_set(name, option_find(name)->default_value);
     reread();
-}
-
-Square square_of(const char* name) { return square_make(name[1] - '1' + 4, name[0] - 'a' + 4); }
-
-std::string fen_of(const Board& board) {
-    std::string fen;
-    for (int rank = 8; rank >= 1; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            int piece = board.squares[square_make(rank + 3, file + 4)];
-            if (piece == EMPTY) {
-                empty++;
-                continue;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += piece_letters[piece_index[piece]];
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (rank > 1) fen += '/';
-    }
-    fen += board.side_to_move == WHITE ? " w " : " b ";
-    std::string castling;
-    if (board.castling & CASTLE_WHITE_SHORT) castling += 'K';
-    if (board.castling & CASTLE_WHITE_LONG) castling += 'Q';
-    if (board.castling & CASTLE_BLACK_SHORT) castling += 'k';
-    if (board.castling & CASTLE_BLACK_LONG) castling += 'q';
-    fen += castling.empty() ? "-" : castling;
-    fen += ' ';
-    if (board.en_passant == NO_SQUARE) {
-        fen += '-';
-    } else {
-        fen += static_cast<char>('a' + square_file(board.en_passant) - 4);
-        fen += static_cast<char>('1' + square_row(board.en_passant) - 4);
-    }
-    fen += " 0 1";
-    return fen;
 }
 
 std::string mirror_fen(const std::string& fen) {

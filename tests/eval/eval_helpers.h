@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
+#include "support/board_text.h"
 
 // Sets an option and re-reads every evaluation setting in the order that
 // follows "setoption".
@@ -13,11 +14,6 @@ void set_eval_option(const char* name, const char* value);
 // Restores every evaluation option to its default (and re-reads them).
 void reset_eval_options();
 
-// Board square of a name such as "e4".
-Square square_of(const char* name);
-
-// The FEN text of a board.
-std::string fen_of(const Board& board);
 // The colour-flipped mirror: ranks mirrored, colours swapped, side to move
 // swapped, castling rights and en-passant square mirrored.
 std::string mirror_fen(const std::string& fen);

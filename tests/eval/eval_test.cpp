@@ -12,10 +12,10 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "common/fixtures.h"
 #include "eval/material.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
-#include "tree_walk.h"
+#include "support/tree_walk.h"
 
 namespace {
 

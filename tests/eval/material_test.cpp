@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "common/fixtures.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

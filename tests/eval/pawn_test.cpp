@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fixtures.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

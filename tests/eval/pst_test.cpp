@@ -8,8 +8,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
+#include "common/fixtures.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <initializer_list>
 
+#include "common/fixtures.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fixtures.h"
 #include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

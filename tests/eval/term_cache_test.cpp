@@ -6,13 +6,13 @@
 
 #include <vector>
 
+#include "common/fixtures.h"
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

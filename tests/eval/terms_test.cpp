@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/tables.h"
+#include "common/fixtures.h"
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
@@ -10,7 +11,6 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval_helpers.h"
-#include "fixtures.h"
 
 namespace {
 

@@ -19,17 +19,12 @@
 #include "search/tt.h"
 #include "shell/option.h"
 #include "shell/position.h"
+#include "support/board_text.h"
 
 namespace search_test {
 
 // The legal move of the board with this coordinate text.
 inline Move find_move(const Board& board, const char* text) { return legal_move(board, text); }
-
-inline std::string move_text(Move move) {
-    char buffer[16];
-    move_to_string(move, buffer, sizeof buffer);
-    return buffer;
-}
 
 // Plays coordinate moves on the board, as the position command does.
 inline void play(Board& board, std::initializer_list<const char*> moves) {

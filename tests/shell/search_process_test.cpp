@@ -13,9 +13,10 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "common/engine_process.h"
 #include "common/fixtures.h"
 #include "shell/position.h"
+#include "support/board_text.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -48,30 +49,10 @@ std::vector<std::string> legal_texts(const std::string& fen, const std::vector<s
     test_engine_init();
     static Board board;
     board = board_of(fen);
-    for (const std::string& text : moves) {
-        MoveList list;
-        movegen_legal(&board, &list);
-        bool played = false;
-        for (int i = 0; i < list.size && !played; i++) {
-            char buffer[8];
-            move_to_string(list.move[i], buffer, sizeof buffer);
-            if (text == buffer) {
-                UndoRecord undo;
-                board_make_move(&board, &undo, list.move[i]);
-                played = true;
-            }
-        }
-        EXPECT_TRUE(played) << "fixture move " << text;
-    }
+    for (const std::string& text : moves) EXPECT_TRUE(play_text(&board, text)) << "fixture move " << text;
     MoveList list;
     movegen_legal(&board, &list);
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.size; i++) {
-        char buffer[8];
-        move_to_string(list.move[i], buffer, sizeof buffer);
-        texts.push_back(buffer);
-    }
-    return texts;
+    return move_texts(list);
 }
 
 // The "bestmove" line names a legal move (and the ponder move, when given,
@@ -224,9 +205,12 @@ TEST(SearchProcess, InfiniteSearchAnswersOnlyOnStop) {
     engine.send("setoption name OwnBook value false");
     engine.send("position startpos moves d2d4");
     engine.send("go infinite");
-    std::vector<std::string> early = engine_read_for(&engine.process, 500);
+    // The search reports its iterations and answers "isready" without ending.
+    std::vector<std::string> early = engine.until("info depth 1");
+    engine.send("isready");
+    std::vector<std::string> during = engine.until("readyok");
+    early.insert(early.end(), during.begin(), during.end());
     EXPECT_FALSE(has_line_starting(early, "bestmove"));
-    EXPECT_TRUE(has_line_starting(early, "info depth 1"));
     // Commands that change the game are dropped while the search runs.
     engine.send("position startpos moves e2e4");
     engine.send("stop");
@@ -258,11 +242,11 @@ TEST(SearchProcess, CommandsDuringASearch) {
 
     // "isready" and "uci" are answered at once, and a second "go" is dropped.
     engine.send("isready");
-    std::vector<std::string> lines = engine.until("readyok", 3000);
+    std::vector<std::string> lines = engine.until("readyok");
     EXPECT_FALSE(has_line_starting(lines, "bestmove"));
     engine.send("go depth 1");
     engine.send("uci");
-    lines = engine.until("uciok", 3000);
+    lines = engine.until("uciok");
     EXPECT_FALSE(has_line_starting(lines, "bestmove"));
 
     engine.send("stop");
@@ -315,12 +299,13 @@ TEST(SearchProcess, HeldBestMoveWaitsForStopOrPonderhit) {
         const std::string fen = "8/8/8/4k3/8/8/8/4K3 w - - 0 1";
         engine.send("position fen " + fen);
         engine.send("go infinite");
-        std::vector<std::string> held = engine_read_for(&engine.process, 1000);
-        EXPECT_TRUE(has_line_starting(held, "info depth 63 seldepth")) << release;
+        std::vector<std::string> held = engine.until("info depth 63 seldepth");
         EXPECT_FALSE(has_line_starting(held, "bestmove")) << release;
         // While the move is held, "go" is dropped and "isready" answers.
         engine.send("go depth 1");
-        engine.ready();
+        engine.send("isready");
+        held = engine.until("readyok");
+        EXPECT_FALSE(has_line_starting(held, "bestmove")) << release;
         engine.send(release);
         std::vector<std::string> lines = engine.until("bestmove");
         ASSERT_EQ(lines.size(), 3u) << release;
@@ -445,9 +430,13 @@ TEST(SearchProcess, PositionsWithoutALegalMove) {
 
         // An infinite search holds even this answer back until "stop".
         engine.send("go infinite");
-        std::vector<std::string> held = engine_read_for(&engine.process, 300);
+        std::vector<std::string> held = engine.until(c.score_line);
         ASSERT_EQ(held.size(), 1u) << c.name;
         EXPECT_EQ(held[0], c.score_line) << c.name;
+        // Held: "isready" is answered and nothing else comes.
+        engine.send("isready");
+        held = engine.until("readyok");
+        EXPECT_EQ(held.size(), 1u) << c.name;
         engine.send("stop");
         lines = engine.until("bestmove");
         EXPECT_EQ(lines.back(), "bestmove 0000") << c.name;

@@ -1,12 +1,13 @@
 // Move picker and ordering: the order of the stages, the validity tests for
 // table moves and killers, evasion order, the history tables and the sort.
 
+#include "search/picker.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "board/legal.h"
 #include "board/tables.h"
-#include "search/picker.h"
 #include "search_fixture.h"
 
 namespace search_test {
@@ -44,9 +45,7 @@ Served serve_all(Board& board, int height, int trans_move, bool defer_quiet_lega
 std::vector<std::string> legal_texts(const Board& board) {
     MoveList list;
     movegen_legal(&board, &list);
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.size; i++) texts.push_back(move_text(list.move[i]));
-    return texts;
+    return move_texts(list);
 }
 
 // The pseudo-legal move of the board with this coordinate text, NO_MOVE if none.
@@ -54,9 +53,7 @@ Move pseudo_move(const Board& board, const std::string& text) {
     MoveList list;
     list.size = 0;
     movegen_moves(&board, &list);
-    for (int i = 0; i < list.size; i++)
-        if (move_text(list.move[i]) == text) return list.move[i];
-    return NO_MOVE;
+    return find_in_list(list, text);
 }
 
 Move raw_move(const char* from, const char* to, int special = 0) {

@@ -1,6 +1,7 @@
 // Search settings read from the options, and the starting order of the root moves.
 
 #include "search/settings.h"
+
 #include "search_fixture.h"
 
 namespace search_test {

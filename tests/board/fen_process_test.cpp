@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // Square-difference tables, row-set tables, the king approach table and the
 // attack queries.
 
+#include "board/attack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "board/attack.h"
 #include "board/tables.h"
 #include "common/fixtures.h"
+#include "support/board_text.h"
 
 namespace {
 
@@ -15,8 +17,6 @@ class AttackTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
-
-Square sq_of(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
 
 TEST_F(AttackTest, DeltaTables) {
     struct Case {
@@ -190,7 +190,7 @@ TEST_F(AttackTest, SquareIsAttacked) {
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
-        EXPECT_EQ(square_is_attacked(&board, c.colour, sq_of(c.square)), c.attacked)
+        EXPECT_EQ(square_is_attacked(&board, c.colour, square_of(c.square)), c.attacked)
             << c.fen << " colour " << c.colour << " square " << c.square;
     }
 }
@@ -217,7 +217,8 @@ TEST_F(AttackTest, SquareIsPinned) {
     };
     for (const Case& c : cases) {
         Board board = board_of(c.fen);
-        EXPECT_EQ(square_is_pinned(&board, sq_of(c.square), c.colour), c.pinned) << c.fen << " " << c.square;
+        EXPECT_EQ(square_is_pinned(&board, square_of(c.square), c.colour), c.pinned)
+            << c.fen << " " << c.square;
     }
 }
 
@@ -236,7 +237,7 @@ TEST_F(AttackTest, LineIsClear) {
             {"d4", "d4", true},                        // a square and itself
         };
     for (const Case& c : cases) {
-        EXPECT_EQ(line_is_clear(&board, sq_of(c.from), sq_of(c.to)), c.clear) << c.from << c.to;
+        EXPECT_EQ(line_is_clear(&board, square_of(c.from), square_of(c.to)), c.clear) << c.from << c.to;
     }
 }
 

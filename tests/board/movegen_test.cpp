@@ -2,6 +2,8 @@
 // generator, quiet checks and move_gives_check against playing the moves, and
 // the legality tests.
 
+#include "board/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "board_helpers.h"
 #include "common/fixtures.h"
 
@@ -326,14 +327,12 @@ struct StageWalk {
 };
 
 TEST_F(MovegenTest, StageGeneratorsAndCheckTestsOverPerftTrees) {
-    const int depths[] = {3, 3, 4, 3, 3, 3};
-    int n = 0;
     long quiet_checks = 0, special_checks = 0;
     for (const PerftCase& c : perft_cases()) {
         SCOPED_TRACE(c.name);
         Board board = board_of(c.fen);
         StageWalk walk;
-        walk_tree(&board, depths[n++], walk);
+        walk_tree(&board, c.stage_walk_depth, walk);
         EXPECT_EQ(walk.failure, "");
         quiet_checks += walk.quiet_checks;
         special_checks += walk.special_checks;
@@ -409,9 +408,7 @@ TEST_F(MovegenTest, LegalityOfPinnedMenAndKingSteps) {
         Board board = board_of(c.fen);
         MoveList pseudo;
         movegen_all(&board, &pseudo);
-        Move m = NO_MOVE;
-        for (int i = 0; i < pseudo.size; i++)
-            if (move_text(pseudo.move[i]) == c.move) m = pseudo.move[i];
+        Move m = find_in_list(pseudo, c.move);
         ASSERT_NE(m, NO_MOVE);
         Board before = board;
         EXPECT_EQ(move_is_legal(m, &board), c.legal);

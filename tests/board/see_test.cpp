@@ -1,12 +1,13 @@
 // Static exchange evaluation: attacker lists, x-rays and the exchange value.
 
+#include "board/see.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "board/movegen.h"
-#include "board/see.h"
 #include "board_helpers.h"
 #include "common/fixtures.h"
 
@@ -23,9 +24,7 @@ class SeeTest : public ::testing::Test {
 Move find_pseudo(const Board& board, const std::string& text) {
     MoveList list;
     movegen_all(&board, &list);
-    for (int i = 0; i < list.size; i++)
-        if (move_text(list.move[i]) == text) return list.move[i];
-    return NO_MOVE;
+    return find_in_list(list, text);
 }
 
 TEST_F(SeeTest, ExchangeValues) {

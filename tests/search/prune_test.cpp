@@ -1,7 +1,8 @@
 // Extension, pruning and reduction rules, and the null move with its verification.
 
-#include "board/attack.h"
 #include "search/prune.h"
+
+#include "board/attack.h"
 #include "search_fixture.h"
 
 namespace search_test {

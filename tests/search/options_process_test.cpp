@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<std::string> exchange(EngineProcess* engine, const std::vector<std::
     return answer;
 }
 
-TEST(SearchProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
+TEST(SearchOptionsProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
     EngineProcess engine;
     ASSERT_TRUE(engine_start(&engine));
     exchange(
@@ -46,7 +46,7 @@ TEST(SearchProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
     engine_stop(&engine);
 }
 
-TEST(SearchProcess, MateInOneIsFoundAndScoredAsMate) {
+TEST(SearchOptionsProcess, MateInOneIsFoundAndScoredAsMate) {
     EngineProcess engine;
     ASSERT_TRUE(engine_start(&engine));
     std::vector<std::string> answer =

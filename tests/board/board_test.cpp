@@ -1,12 +1,13 @@
 // The board record built by the FEN reader, the position keys, and the key
 // history kept for the repetition test.
 
+#include "board/board.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "board/board.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board_helpers.h"

@@ -1,12 +1,14 @@
 // Fixed start-up tables: square and piece maps, move encoding, piece values,
 // distances and castling masks.
 
+#include "board/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "board/tables.h"
 #include "common/fixtures.h"
+#include "support/board_text.h"
 
 namespace {
 
@@ -14,8 +16,6 @@ class TablesTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() { test_engine_init(); }
 };
-
-Square sq_of(const char* text) { return square_make(text[1] - '1' + 4, text[0] - 'a' + 4); }
 
 TEST_F(TablesTest, SquareIndexMapsPlayingSquaresAndRejectsBorder) {
     struct Case {
@@ -47,18 +47,18 @@ TEST_F(TablesTest, EndRowsAreRanksOneAndEight) {
         EXPECT_TRUE(square_row(sq) == 4 || square_row(sq) == 11) << sq;
     }
     EXPECT_EQ(marked, 16);
-    EXPECT_EQ(square_on_end_row[sq_of("a1")], 1);
-    EXPECT_EQ(square_on_end_row[sq_of("h8")], 1);
-    EXPECT_EQ(square_on_end_row[sq_of("a2")], 0);
+    EXPECT_EQ(square_on_end_row[square_of("a1")], 1);
+    EXPECT_EQ(square_on_end_row[square_of("h8")], 1);
+    EXPECT_EQ(square_on_end_row[square_of("a2")], 0);
     EXPECT_EQ(square_on_end_row[0x34], 0);  // border below a1
 }
 
 TEST_F(TablesTest, ColourTables) {
     // Rows as seen from each side, and the promotion square of each file.
-    EXPECT_EQ(square_row(sq_of("e2")) ^ row_flip[WHITE], 5);
-    EXPECT_EQ(square_row(sq_of("e7")) ^ row_flip[BLACK], 5);
-    EXPECT_EQ(promotion_row[WHITE] | square_file(sq_of("c7")), sq_of("c8"));
-    EXPECT_EQ(promotion_row[BLACK] | square_file(sq_of("c2")), sq_of("c1"));
+    EXPECT_EQ(square_row(square_of("e2")) ^ row_flip[WHITE], 5);
+    EXPECT_EQ(square_row(square_of("e7")) ^ row_flip[BLACK], 5);
+    EXPECT_EQ(promotion_row[WHITE] | square_file(square_of("c7")), square_of("c8"));
+    EXPECT_EQ(promotion_row[BLACK] | square_file(square_of("c2")), square_of("c1"));
     EXPECT_EQ(pawn_of_colour[WHITE], WHITE_PAWN);
     EXPECT_EQ(pawn_of_colour[BLACK], BLACK_PAWN);
     EXPECT_EQ(pawn_step[WHITE], 16);
@@ -104,8 +104,8 @@ TEST_F(TablesTest, PieceMapsAndValues) {
 }
 
 TEST_F(TablesTest, MoveEncoding) {
-    EXPECT_EQ(move_make(sq_of("e1"), sq_of("g1")) | MOVE_CASTLE, 0x4106);
-    EXPECT_EQ(move_make(sq_of("a1"), sq_of("d2")), NULL_MOVE);
+    EXPECT_EQ(move_make(square_of("e1"), square_of("g1")) | MOVE_CASTLE, 0x4106);
+    EXPECT_EQ(move_make(square_of("a1"), square_of("d2")), NULL_MOVE);
 
     struct Case {
         const char* from;
@@ -113,9 +113,9 @@ TEST_F(TablesTest, MoveEncoding) {
     };
     const Case cases[] = {{"a1", "h8"}, {"h8", "a1"}, {"e2", "e4"}, {"b7", "b8"}, {"h1", "a8"}};
     for (const Case& c : cases) {
-        Move m = move_make(sq_of(c.from), sq_of(c.to));
-        EXPECT_EQ(move_from(m), sq_of(c.from)) << c.from << c.to;
-        EXPECT_EQ(move_to(m), sq_of(c.to)) << c.from << c.to;
+        Move m = move_make(square_of(c.from), square_of(c.to));
+        EXPECT_EQ(move_from(m), square_of(c.from)) << c.from << c.to;
+        EXPECT_EQ(move_to(m), square_of(c.to)) << c.from << c.to;
         EXPECT_FALSE(move_is_special(m));
     }
 }
@@ -133,7 +133,7 @@ TEST_F(TablesTest, PromotionPieceFollowsKindBitsAndDestinationRank) {
         {"c7", "c8", MOVE_PROMOTE_BISHOP, WHITE_BISHOP}, {"c2", "c1", MOVE_PROMOTE_ROOK, BLACK_ROOK},
     };
     for (const Case& c : cases) {
-        Move m = static_cast<Move>(move_make(sq_of(c.from), sq_of(c.to)) | c.bits);
+        Move m = static_cast<Move>(move_make(square_of(c.from), square_of(c.to)) | c.bits);
         EXPECT_TRUE(move_is_promotion(m));
         EXPECT_EQ(move_promote(m), c.piece) << c.from << c.to;
     }
@@ -149,7 +149,8 @@ TEST_F(TablesTest, SquareDistance) {
         {"a1", "h8", 7}, {"h8", "a1", 7}, {"e4", "f6", 2}, {"e4", "e4", 0},
         {"a1", "h1", 7}, {"a8", "h1", 7}, {"d4", "e5", 1}, {"b2", "b7", 5},
     };
-    for (const Case& c : cases) EXPECT_EQ(square_distance(sq_of(c.a), sq_of(c.b)), c.distance) << c.a << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(square_distance(square_of(c.a), square_of(c.b)), c.distance) << c.a << c.b;
     // Column differences of +8 never occur between playing squares.
     for (int r = 0; r < 14; r++) EXPECT_EQ(square_distance_table[r * 16 + 15], -1) << r;
 }
@@ -171,7 +172,8 @@ TEST_F(TablesTest, CastleMaskDropsTheFlagsOfMovedKingsAndRooks) {
         {"d4", "d5", 15},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(15 & castle_mask[sq_of(c.from)] & castle_mask[sq_of(c.to)], c.flags) << c.from << c.to;
+        EXPECT_EQ(15 & castle_mask[square_of(c.from)] & castle_mask[square_of(c.to)], c.flags)
+            << c.from << c.to;
     }
     int special = 0;
     for (int sq = 0; sq < 256; sq++) special += castle_mask[sq] != 15;

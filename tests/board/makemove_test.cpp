@@ -2,6 +2,8 @@
 // every node with the record rebuilt from its squares, and the special cases
 // of captures, castling, promotion, en passant and the null move.
 
+#include "board/makemove.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/keys.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "board_helpers.h"
@@ -152,14 +153,12 @@ TEST_F(MakeMoveTest, CheckingWalkKeepsEveryFieldInStep) {
             if (pst_table[i][s][0] != 0 || pst_table[i][s][1] != 0) tables_built = true;
     EXPECT_TRUE(tables_built);
 
-    const int depths[] = {4, 3, 4, 3, 3, 3};
-    int n = 0;
     for (const PerftCase& c : perft_cases()) {
         SCOPED_TRACE(c.name);
         Board board = board_of(c.fen);
         CheckingWalk walk;
         walk.base_history = board.key_history_size;
-        walk.run(&board, depths[n++]);
+        walk.run(&board, c.make_walk_depth);
         EXPECT_EQ(walk.failure, "");
         EXPECT_GT(walk.nodes, 1000);
     }

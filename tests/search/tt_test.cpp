@@ -1,6 +1,8 @@
 // Transposition table: sizing, generations, probe and store, replacement,
 // overwrite mode, mate-score conversion and the principal-variation write-back.
 
+#include "search/tt.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,7 +16,6 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "common/fixtures.h"
-#include "search/tt.h"
 #include "shell/option.h"
 #include "shell/position.h"
 

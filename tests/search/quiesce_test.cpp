@@ -1,7 +1,8 @@
 // Quiescence search and the draw tests it shares with the full-width search.
 
-#include "board/legal.h"
 #include "search/quiesce.h"
+
+#include "board/legal.h"
 #include "search_fixture.h"
 
 namespace search_test {
