@@ -6,11 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/io.h"
 #include "board/attack.h"
 #include "board/keys.h"
 #include "board/tables.h"
 #include "eval/pst.h"
-#include "base/io.h"
 
 Board position_board;
 

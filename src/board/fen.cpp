@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
-#include "base/io.h"
 
 // Half-move clocks are kept up to this value; longer digit strings saturate.
 constexpr int HALFMOVE_MAX = 1000000;

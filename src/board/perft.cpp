@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/io.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "shell/cli.h"
-#include "base/io.h"
 #include "shell/position.h"
 
 namespace {

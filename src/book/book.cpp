@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "base/io.h"
 #include "shell/option.h"
 
 static FILE* book_file = nullptr;

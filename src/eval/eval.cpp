@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/king.h"
@@ -17,7 +18,6 @@
 #include "eval/pieces.h"
 #include "eval/recog.h"
 #include "shell/cli.h"
-#include "base/io.h"
 #include "shell/option.h"
 
 int activity_weight = 256;

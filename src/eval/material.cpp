@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "base/io.h"
+#include "eval/eval.h"
 
 MaterialEntry* material_table = nullptr;
 int material_table_mask = 0;

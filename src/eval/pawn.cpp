@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "base/io.h"
 #include "board/attack.h"
 #include "eval/eval.h"
-#include "base/io.h"
 
 PawnEntry* pawn_table = nullptr;
 int pawn_table_mask = 0;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/makemove.h"
-#include "base/io.h"
 #include "shell/option.h"
 
 TransTable trans_table;

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "search/search.h"
-#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"

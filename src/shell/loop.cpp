@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "book/book.h"
@@ -18,8 +20,6 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/go.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/option.h"
 #include "shell/position.h"
 #include "shell/report.h"

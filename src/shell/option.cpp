@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/tt.h"
 #include "base/io.h"
+#include "search/tt.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {

@@ -7,9 +7,9 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "base/io.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "base/io.h"
 #include "shell/position.h"
 
 ReportLine report_lines[10];
