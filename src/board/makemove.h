@@ -10,6 +10,8 @@
 #include "board/board.h"
 #include "board/keys.h"
 #include "board/tables.h"
+// The one include upwards from the board: the board keeps the piece-square
+// sums of the evaluation up to date as moves are made, from its tables.
 #include "eval/pst.h"
 
 // The fields from side_to_move to material_key lie as the same fields of the

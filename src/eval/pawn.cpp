@@ -5,16 +5,16 @@
 
 #include <cstring>
 
+#include "base/io.h"
 #include "board/attack.h"
 #include "eval/eval.h"
-#include "base/io.h"
 
 PawnEntry* pawn_table = nullptr;
 int pawn_table_mask = 0;
 int pawn_structure_weight = 256;
 int rank_bonus[9];
 
-void pawn_read_options() { pawn_structure_weight = option_weight("Pawn Structure"); }
+void pawn_read_options() { pawn_structure_weight = option_weight(eval_options.pawn_structure); }
 
 void pawn_init() {
     pawn_read_options();

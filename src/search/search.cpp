@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/legal.h"
@@ -22,17 +24,17 @@
 #include "search/picker.h"
 #include "search/settings.h"
 #include "search/tt.h"
-#include "base/input.h"
-#include "base/io.h"
+// The one call upwards: the search check runs the shell's command dispatcher
+// for the commands that arrive while the engine thinks ("stop", "ponderhit",
+// "isready", "quit").
 #include "shell/loop.h"
-#include "shell/option.h"
-#include "shell/report.h"
 
 SearchLimits search_limits;
 SearchInfo search_info;
 SearchRoot search_root;
 BestLine search_best[MULTIPV_MAX];
 bool search_detached = false;
+SearchReport search_report = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -83,6 +85,11 @@ double timer_cpu(const SearchTimer* timer) {
     double c = timer->elapsed_cpu;
     if (timer->running) c += clock_cpu() - timer->start_cpu;
     return c < 0.0 ? 0.0 : c;
+}
+
+// Sends one of the reporter's lines when the search is attached.
+void report(void (*line)()) {
+    if (!search_detached && line != nullptr) line();
 }
 
 [[noreturn]] void search_abort() { longjmp(search_info.abort_point, 1); }
@@ -225,7 +232,7 @@ void search_clear() {
 void search() {
     // The option is declared 1..10; anything else is brought into that range
     // so the line tables are never indexed outside their ten rows.
-    int multipv = option_get_int("MultiPV");
+    int multipv = search_options.multipv;
     if (multipv < 1) multipv = 1;
     if (multipv > MULTIPV_MAX) multipv = MULTIPV_MAX;
     search_limits.multipv_last = multipv - 1;
@@ -234,7 +241,7 @@ void search() {
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
 
-    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    if (search_options.own_book && !search_limits.infinite) {
         Move move = book_move(&position_board);
         if (move != NO_MOVE) {
             BestLine* line = &search_best[0];
@@ -244,7 +251,7 @@ void search() {
             line->depth = 1;
             line->pv[0] = move;
             line->pv[1] = NO_MOVE;
-            if (!search_detached) send_pv();
+            report(search_report.pv);
             return;
         }
     }
@@ -312,7 +319,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         search_root.move = move;
         search_root.move_pos = p;
         search_root.move_count = list->size;
-        if (!search_detached) send_currmove();
+        report(search_report.currmove);
 
         const int new_depth = depth - 1 + root_extension(board, list, move);
 
@@ -333,7 +340,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
                 search_root.best_changed = true;
                 search_root.easy_move = false;
                 search_root.time_to_stop = false;
-                if (!search_detached) send_currmove();
+                report(search_report.currmove);
                 v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             }
         }
@@ -348,7 +355,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
             line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
             line->depth = depth;
             pv_cat(line->pv, move, child_pv);
-            if (!search_detached) send_pv();
+            report(search_report.pv);
         }
 
         if (v > best) {
@@ -369,7 +376,7 @@ void search_check() {
     if (search_detached) {
         search_update_current();
     } else {
-        send_info();
+        report(search_report.info);
         // Commands waiting on the input are dispatched now; only the few that
         // are honoured during a search have an effect.
         while (!search_info.stop_requested && input_available()) loop_step();

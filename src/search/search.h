@@ -91,6 +91,18 @@ extern BestLine search_best[MULTIPV_MAX];
 // as long as no time limit is set.
 extern bool search_detached;
 
+// The lines a search attached to the console sends while it runs: the shell
+// fills these in when it initialises the engine. The reporter only prints;
+// every decision of the search is taken in the driver, attached or not. A
+// detached search, or an entry left empty, sends nothing.
+struct SearchReport {
+    void (*pv)();        // a principal-variation line was recorded at the root
+    void (*currmove)();  // a root move is about to be searched
+    void (*info)();      // the periodic check: speed and table fill
+};
+
+extern SearchReport search_report;
+
 void search_clear();
 void search();
 int search_full_root(MoveList* list, Board* board, int depth, bool first_iteration);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "book/book.h"
@@ -18,8 +20,6 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/go.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/option.h"
 #include "shell/position.h"
 #include "shell/report.h"
@@ -114,8 +114,9 @@ void init() {
     if (engine_state.initialised) return;
     engine_state.initialised = true;
 
+    search_report = {send_pv, send_currmove, send_info};
     book_open();
-    tt_allocate();
+    tt_allocate(option_get_int("Hash"));
     pawn_init();
     pawn_table_init();
     material_read_options();
