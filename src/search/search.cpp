@@ -43,6 +43,7 @@ constexpr int CHECK_INTERVAL = 10000;
 constexpr int ASPIRATION_MARGIN = 40;
 constexpr int EASY_MOVE_MARGIN = 150;
 constexpr int SINGLE_REPLY_DEPTH = 4;
+constexpr int SCORE_DROP = 50;
 
 // The board the search plays its moves on: a fresh copy of the game board
 // before every root search, so an abort never has to take moves back.
@@ -118,6 +119,22 @@ int root_extension(Board* board, const MoveList* list, Move move) {
     if (move_gives_check(board, move)) return 1;
     if (piece_is_pawn(mover) && pawn_move_makes_passer(board, move)) return 1;
     return 0;
+}
+
+// The stop rules' view of a line just recorded at the root: a score that
+// falls well below the previous iteration's keeps the search going; any
+// other line after the first iteration clears the flag. Taken here whether
+// or not the line is reported, so that a detached search stops as an
+// attached one does.
+void root_line_recorded(const BestLine* line) {
+    if (line->depth <= 1) return;
+    if (line->value <= search_root.last_value - SCORE_DROP) {
+        search_root.fail_low = true;
+        search_root.easy_move = false;
+        search_root.time_to_stop = false;
+    } else {
+        search_root.fail_low = false;
+    }
 }
 
 bool move_taken_by_earlier_line(Move move, int line_index) {
@@ -355,6 +372,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
             line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
             line->depth = depth;
             pv_cat(line->pv, move, child_pv);
+            root_line_recorded(line);
             report(search_report.pv);
         }
 

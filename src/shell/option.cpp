@@ -111,6 +111,8 @@ void option_publish() {
 }  // namespace
 
 void option_init() {
+    // The records are filled once, when every row holds its default.
+    options_complete = false;
     for (OptionRow* row = option_table; row->name != nullptr; row++)
         option_set(row->name, row->default_value);
     options_complete = true;
