@@ -1,4 +1,5 @@
-// The full-width principal-variation search below the root.
+// The full-width principal-variation search: the root move loop and the
+// search of the nodes below it.
 
 #include "search/full.h"
 
@@ -7,18 +8,13 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/node.h"
 #include "search/picker.h"
 #include "search/prune.h"
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
 #include "search/tt.h"
-
-// A quiet move for the ordering tables: no capture, promotion or en passant
-// (castling counts as quiet).
-static inline bool move_is_quiet(Move move, const Board* board) {
-    return !move_changes_material(move, board);
-}
 
 // Killers, history and the history statistics learn from the node's best move.
 static void record_best_move(const Board* board, Move best_move, int best, int beta, int depth, int height,
@@ -209,5 +205,94 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     // 14. Ordering tables and the table entry.
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
     store_node(board, best_move, best, entry_alpha, beta, depth, height);
+    return best;
+}
+
+// A move already at the head of an earlier principal-variation line of this
+// iteration is not searched again for a later line.
+static bool move_taken_by_earlier_line(Move move, int line_index) {
+    for (int k = 0; k < line_index; k++)
+        if (search_best[k].pv[0] == move) return true;
+    return false;
+}
+
+int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
+    const int line_index = search_info.multipv;
+    BestLine* line = &search_best[line_index];
+
+    search_info.node_count++;
+    search_info.check_countdown--;
+    if (line_index == 0)
+        for (int p = 0; p < list->size; p++) list->value[p] = SCORE_NONE;
+
+    int best = SCORE_NONE;
+    int old_alpha = alpha;
+    const bool single_reply = list->size == 1 && board_in_check(board);
+    Move child_pv[PV_SIZE];
+    UndoRecord undo;
+
+    for (int p = 0; p < list->size; p++) {
+        const Move move = list->move[p];
+        if (line_index > 0 && move_taken_by_earlier_line(move, line_index)) continue;
+
+        search_root.depth = depth;
+        search_root.move = move;
+        search_root.move_pos = p;
+        search_root.move_count = list->size;
+        search_send(search_report.currmove);
+
+        // The root extends as a principal-variation node does, every move
+        // included: the root is the principal variation, whichever move is
+        // searched with a null window.
+        const bool check = move_gives_check(board, move);
+        const int new_depth = depth - 1 + extension_on_pv(board, move, single_reply, 0, check);
+
+        board_make_move(board, &undo, move);
+        int v;
+        child_pv[0] = NO_MOVE;
+        if (first_iteration || best == SCORE_NONE) {
+            v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+            if (v <= alpha) {
+                old_alpha = -SCORE_MATE;
+                v = -full_search_after(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0, move);
+            } else if (v >= beta) {
+                v = -full_search_after(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0, move);
+            }
+        } else {
+            v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
+            if (v > alpha) {
+                search_root.best_changed = true;
+                search_root.easy_move = false;
+                search_root.time_to_stop = false;
+                search_send(search_report.currmove);
+                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+            }
+        }
+        board_unmake_move(board, &undo, move);
+
+        int list_value = v >= beta ? beta : (v > alpha ? v : old_alpha);
+        list->value[p] = static_cast<int16_t>(list_value);
+
+        if (v > best && (best == SCORE_NONE || v > alpha)) {
+            line->move = move;
+            line->value = v;
+            line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
+            line->depth = depth;
+            pv_cat(line->pv, move, child_pv);
+            search_root_line_recorded(line);
+            search_send(search_report.pv);
+        }
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                if (!first_iteration) alpha = v;
+                if (v >= beta) break;
+            }
+        }
+    }
+
+    movelist_sort(list);
+    if (old_alpha < best && best < beta) tt_store_line(line->pv, board);
     return best;
 }

@@ -1,5 +1,4 @@
-// The quiescence search, and the draw tests and mate-distance pruning that the
-// full-width search shares with it.
+// The quiescence search.
 
 #include "search/quiesce.h"
 
@@ -13,18 +12,13 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
+#include "search/node.h"
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/settings.h"
 
 constexpr int PAWN_VALUE = 100;
 constexpr int PROMOTION_GAIN = 900;  // a queen for the pawn, as the delta estimate counts it
-
-bool fifty_move_draw(const Board* board) {
-    if (board->halfmove_clock > 100) return true;
-    // A mate given with the hundredth ply still counts.
-    return !board_is_checkmated(board);
-}
 
 bool king_corner_stalemate(const Board* board, int colour) {
     Square king = board_king(board, colour);
@@ -79,21 +73,6 @@ static void qs_build_checks(MoveList* list, Board* board) {
         if (move_gives_check(board, list->move[i])) list->move[kept++] = list->move[i];
     }
     list->size = kept;
-}
-
-// Captures worth searching: en passant, captures of a man at least as valuable
-// as the capturer, capturing queen promotions, and anything else whose
-// exchange does not lose material. Under-promotions are never searched.
-static inline __attribute__((always_inline)) bool qs_capture_is_worth(Move m, const Board* board) {
-    if (move_is_en_passant(m)) return true;
-    Piece victim = board->squares[move_to(m)];
-    if (move_is_promotion(m)) {
-        if (move_promotion_kind(m) != 3) return false;
-        if (victim != EMPTY) return true;
-    } else if (piece_value[victim] >= piece_value[board->squares[move_from(m)]]) {
-        return true;
-    }
-    return see_move_nonnegative(board, m);
 }
 
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv) {
@@ -198,7 +177,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
             if (estimate <= best) {
                 if (!move_gives_check(board, m)) continue;
             } else {
-                if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
+                if (!capture_is_good(m, board) || !move_is_legal(m, board)) continue;
                 if (!move_gives_check(board, m)) {
                     best = estimate;
                     pv[0] = NO_MOVE;
@@ -207,7 +186,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
                 served = true;
             }
         }
-        if (!served && (!qs_capture_is_worth(m, board) || !move_is_legal(m, board))) continue;
+        if (!served && (!capture_is_good(m, board) || !move_is_legal(m, board))) continue;
         if (search_move(m)) return best;
     }
 

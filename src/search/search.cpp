@@ -88,60 +88,7 @@ double timer_cpu(const SearchTimer* timer) {
     return c < 0.0 ? 0.0 : c;
 }
 
-// Sends one of the reporter's lines when the search is attached.
-void report(void (*line)()) {
-    if (!search_detached && line != nullptr) line();
-}
-
 [[noreturn]] void search_abort() { longjmp(search_info.abort_point, 1); }
-
-// Extra plies for a root move, decided on the board before it is played.
-int root_extension(Board* board, const MoveList* list, Move move) {
-    const int me = board->side_to_move;
-    const Square from = move_from(move);
-    const Square to = move_to(move);
-    const Piece mover = board->squares[from];
-    const Piece victim = board->squares[to];
-
-    // The capture of a piece that leaves (nearly) a pawn ending.
-    if (victim != EMPTY && !piece_is_pawn(victim)) {
-        int a = board->piece_list_size[WHITE], b = board->piece_list_size[BLACK];
-        if (a + b == 3) return 3;
-        if ((a == 3 && b == 2) || (a == 2 && b == 3)) return 1;
-    }
-    if (list->size == 1 && square_is_attacked(board, me ^ 1, board_king(board, me))) return 1;
-    if (to == board->recapture_square) return 1;
-    if (piece_is_pawn(mover)) {
-        int relative_row = square_row(to) ^ row_flip[me];
-        if (relative_row == 9 || relative_row == 10) return 1;  // sixth or seventh rank
-    }
-    if (victim != EMPTY && search_info.depth >= 6) return 1;
-    if (move_gives_check(board, move)) return 1;
-    if (piece_is_pawn(mover) && pawn_move_makes_passer(board, move)) return 1;
-    return 0;
-}
-
-// The stop rules' view of a line just recorded at the root: a score that
-// falls well below the previous iteration's keeps the search going; any
-// other line after the first iteration clears the flag. Taken here whether
-// or not the line is reported, so that a detached search stops as an
-// attached one does.
-void root_line_recorded(const BestLine* line) {
-    if (line->depth <= 1) return;
-    if (line->value <= search_root.last_value - SCORE_DROP) {
-        search_root.fail_low = true;
-        search_root.easy_move = false;
-        search_root.time_to_stop = false;
-    } else {
-        search_root.fail_low = false;
-    }
-}
-
-bool move_taken_by_earlier_line(Move move, int line_index) {
-    for (int k = 0; k < line_index; k++)
-        if (search_best[k].pv[0] == move) return true;
-    return false;
-}
 
 // Iterative deepening; runs below the abort point, so search_check may leave
 // it at any node once the first root search is complete.
@@ -268,7 +215,7 @@ void search() {
             line->depth = 1;
             line->pv[0] = move;
             line->pv[1] = NO_MOVE;
-            report(search_report.pv);
+            search_send(search_report.pv);
             return;
         }
     }
@@ -314,87 +261,26 @@ int search_full_root(MoveList* list, Board* board, int depth, bool first_iterati
     return full_root(list, board, alpha, beta, depth, first_iteration);
 }
 
-int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
-    const int line_index = search_info.multipv;
-    BestLine* line = &search_best[line_index];
+void search_send(void (*line)()) {
+    if (!search_detached && line != nullptr) line();
+}
 
-    search_info.node_count++;
-    search_info.check_countdown--;
-    if (line_index == 0)
-        for (int p = 0; p < list->size; p++) list->value[p] = SCORE_NONE;
-
-    int best = SCORE_NONE;
-    int old_alpha = alpha;
-    Move child_pv[PV_SIZE];
-    UndoRecord undo;
-
-    for (int p = 0; p < list->size; p++) {
-        const Move move = list->move[p];
-        if (line_index > 0 && move_taken_by_earlier_line(move, line_index)) continue;
-
-        search_root.depth = depth;
-        search_root.move = move;
-        search_root.move_pos = p;
-        search_root.move_count = list->size;
-        report(search_report.currmove);
-
-        const int new_depth = depth - 1 + root_extension(board, list, move);
-
-        board_make_move(board, &undo, move);
-        int v;
-        child_pv[0] = NO_MOVE;
-        if (first_iteration || best == SCORE_NONE) {
-            v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
-            if (v <= alpha) {
-                old_alpha = -SCORE_MATE;
-                v = -full_search_after(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0, move);
-            } else if (v >= beta) {
-                v = -full_search_after(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0, move);
-            }
-        } else {
-            v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
-            if (v > alpha) {
-                search_root.best_changed = true;
-                search_root.easy_move = false;
-                search_root.time_to_stop = false;
-                report(search_report.currmove);
-                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
-            }
-        }
-        board_unmake_move(board, &undo, move);
-
-        int list_value = v >= beta ? beta : (v > alpha ? v : old_alpha);
-        list->value[p] = static_cast<int16_t>(list_value);
-
-        if (v > best && (best == SCORE_NONE || v > alpha)) {
-            line->move = move;
-            line->value = v;
-            line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
-            line->depth = depth;
-            pv_cat(line->pv, move, child_pv);
-            root_line_recorded(line);
-            report(search_report.pv);
-        }
-
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                if (!first_iteration) alpha = v;
-                if (v >= beta) break;
-            }
-        }
+void search_root_line_recorded(const BestLine* line) {
+    if (line->depth <= 1) return;
+    if (line->value <= search_root.last_value - SCORE_DROP) {
+        search_root.fail_low = true;
+        search_root.easy_move = false;
+        search_root.time_to_stop = false;
+    } else {
+        search_root.fail_low = false;
     }
-
-    movelist_sort(list);
-    if (old_alpha < best && best < beta) tt_store_line(line->pv, board);
-    return best;
 }
 
 void search_check() {
     if (search_detached) {
         search_update_current();
     } else {
-        report(search_report.info);
+        search_send(search_report.info);
         // Commands waiting on the input are dispatched now; only the few that
         // are honoured during a search have an effect.
         while (!search_info.stop_requested && input_available()) loop_step();

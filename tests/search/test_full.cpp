@@ -2,6 +2,7 @@
 // move, the single-reply extension and nodes whose moves are all pruned.
 
 #include "search/full.h"
+#include "search/node.h"
 #include "search/quiesce.h"
 #include "search_fixture.h"
 

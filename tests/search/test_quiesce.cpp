@@ -1,6 +1,7 @@
 // Quiescence search and the draw tests it shares with the full-width search.
 
 #include "board/legal.h"
+#include "search/node.h"
 #include "search/quiesce.h"
 #include "search_fixture.h"
 
