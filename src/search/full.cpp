@@ -34,19 +34,20 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
 
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
-    // 1. The leaves went to the quiescence search (see full_search_after).
+    // The leaves never get here: full_search_after hands depth 0 and below to
+    // the quiescence search.
 
-    // 2. Bookkeeping and the periodic check.
+    // 1. Bookkeeping and the periodic check.
     search_node_enter(height, pv);
 
-    // 3. Draws.
+    // 2. Draws.
     if (search_draw(board)) return 0;
 
-    // 4. Mate-distance pruning.
+    // 3. Mate-distance pruning.
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
 
-    // 5. Transposition table: a move to try first and, off the principal
+    // 4. Transposition table: a move to try first and, off the principal
     // variation, a cut-off from a deep enough bound.
     int trans_move = NO_MOVE;
     int move = NO_MOVE, lower_depth, upper_depth, lower_bound, upper_bound;
@@ -69,10 +70,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         }
     }
 
-    // 6. The height limit.
+    // 5. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
-    // 7-8. The node's state and its checkers.
+    // 6. The node's checkers and its state for the pruning rules.
     int entry_alpha = alpha;
     int best = SCORE_NONE;
     Move best_move = NO_MOVE;
@@ -94,7 +95,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.futility_value = 0;
     prune_settle(&node);
 
-    // 9. Null move.
+    // 7. Null move.
     if (null_move_allowed(&node)) {
         switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
             case NULL_CUTOFF:
@@ -112,7 +113,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
     Move line[PV_SIZE];
 
-    // 10. Internal iterative deepening finds a first move for a principal
+    // 8. Internal iterative deepening finds a first move for a principal
     // variation node that the table knows nothing about.
     if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
         int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
@@ -122,13 +123,14 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         trans_move = line[0];
     }
 
-    // 11. The picker; in check its first list holds every legal evasion.
+    // 9. The picker; in check its first list holds every legal evasion.
     MovePicker picker;
     picker_init(&picker, board, &attacks, height, trans_move);
     node.single_reply = node.in_check && picker.list.size == 1;
     picker.defer_quiet_legality = true;
 
-    // 12. The move loop.
+    // 10. The move loop: extension, futility and history pruning, reduction,
+    // then the search of the move.
     UndoRecord undo;
     bool history_pruned = false;
     Move m;
@@ -192,7 +194,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         if (node.node_kind == 1) node.node_kind = -1;
     }
 
-    // 13. No move searched and none pruned by futility. When history pruning
+    // 11. No move searched and none pruned by futility. When history pruning
     // skipped every move the position is no stalemate: each skipped move was
     // judged unable to reach alpha, so the node fails low at alpha. Otherwise
     // it is mate or stalemate, which nothing in a table entry could improve on.
@@ -202,7 +204,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         pv[0] = NO_MOVE;
     }
 
-    // 14. Ordering tables and the table entry.
+    // 12. Ordering tables and the table entry.
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
     store_node(board, best_move, best, entry_alpha, beta, depth, height);
     return best;

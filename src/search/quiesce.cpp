@@ -91,7 +91,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
 
-    // 4. A node in check searches every evasion and one ply more.
+    // 4. The checkers: a node in check searches every evasion and one ply more.
     AttackSet attacks;
     search_find_checkers(board, last_move, no_check, &attacks);
     bool in_check = attacks.count != 0;
@@ -100,7 +100,8 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     // 5. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
-    // 6-7. Stand pat, unless in check.
+    // 6. Unless in check: a bare king stalemated in a corner is a draw, and
+    // otherwise the static evaluation stands pat.
     int entry_alpha = alpha;
     int best = SCORE_NONE;
     int me = board->side_to_move;
@@ -115,7 +116,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         }
     }
 
-    // 8. The search of one move: true on a cut-off, the node's score being
+    // 7. The search of one move: true on a cut-off, the node's score being
     // then in best. Forced inline, as the three lists below share it and a
     // call would cost every move of every quiescence node.
     Move line[PV_SIZE];
@@ -135,7 +136,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         return false;
     };
 
-    // 9. In check, every evasion.
+    // 8. In check, every evasion.
     MoveList list;
     if (in_check) {
         qs_build_evasions(&list, board, &attacks);
@@ -146,7 +147,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         return best;
     }
 
-    // 10. Captures worth searching, and legal.
+    // 9. Captures worth searching, and legal.
     // Delta pruning works only in a null window: there the estimates start
     // from the stand-pat score (which best still holds) plus the margin,
     // elsewhere from a base so high that no estimate is ever at most alpha.
@@ -190,7 +191,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         if (search_move(m)) return best;
     }
 
-    // 11. For the first plies, quiet checks that lose no material, and legal.
+    // 10. For the first plies, quiet checks that lose no material, and legal.
     // They all give check, which no delta pruning ever skips.
     if (depth >= qs_check_limit) {
         qs_build_checks(&list, board);
