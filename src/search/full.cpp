@@ -229,7 +229,13 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
 
     int best = SCORE_NONE;
     int old_alpha = alpha;
-    const bool single_reply = list->size == 1 && board_in_check(board);
+    // The root's state for the extension rules: a principal-variation node at
+    // height 0, a single reply when in check with one legal move.
+    SearchNode root{};
+    root.board = board;
+    root.height = 0;
+    root.node_kind = 0;
+    root.single_reply = list->size == 1 && board_in_check(board);
     Move child_pv[PV_SIZE];
     UndoRecord undo;
 
@@ -246,8 +252,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         // The root extends as a principal-variation node does, every move
         // included: the root is the principal variation, whichever move is
         // searched with a null window.
-        const bool check = move_gives_check(board, move);
-        const int new_depth = depth - 1 + extension_on_pv(board, move, single_reply, 0, check);
+        const int new_depth = depth - 1 + extension_of(&root, move);
 
         board_make_move(board, &undo, move);
         int v;

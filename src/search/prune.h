@@ -56,11 +56,14 @@ inline void prune_settle(SearchNode* node) {
 // Row of a square seen from the colour's side: 4 is its first rank, 11 its last.
 inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
 
-// 0, 1 or 3 extra plies for a move of a principal-variation node (the root
-// included), decided on the board before the move is made. single_reply: the
-// side to move is in check with one legal evasion; height: the node's
-// distance from the root; gives_check is move_gives_check of the move.
-inline int extension_on_pv(const Board* board, Move move, bool single_reply, int height, bool gives_check) {
+// 0, 1 or 3 extra plies for a move, decided before it is made, at any node
+// of the full-width search and at the root (as a principal-variation node);
+// gives_check is move_gives_check of the move, which the caller has at hand.
+inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
+    // Off the principal variation only a single reply and a check extend.
+    if (node->node_kind != 0) return node->single_reply || gives_check ? 1 : 0;
+
+    const Board* board = node->board;
     int me = board->side_to_move;
     Square to = move_to(move);
     Piece victim = board->squares[to];
@@ -72,21 +75,13 @@ inline int extension_on_pv(const Board* board, Move move, bool single_reply, int
         if (white + black == 3) return 3;
         if ((white == 3 && black == 2) || (white == 2 && black == 3)) return 1;
     }
-    if (single_reply) return 1;
+    if (node->single_reply) return 1;
     if (to == board->recapture_square) return 1;
     if (pawn_move && (prune_relative_row(to, me) == 9 || prune_relative_row(to, me) == 10)) return 1;
-    if (victim != EMPTY && search_info.depth - height >= 6) return 1;
+    if (victim != EMPTY && search_info.depth - node->height >= 6) return 1;
     if (gives_check) return 1;
     if (pawn_move && (prune_relative_row(to, me) >= 10 || pawn_move_makes_passer(board, move))) return 1;
     return 0;
-}
-
-// The extension of a move of a full-width node; gives_check is
-// move_gives_check of the move, which the caller has at hand.
-inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
-    // Off the principal variation only a single reply and a check extend.
-    if (node->node_kind != 0) return node->single_reply || gives_check ? 1 : 0;
-    return extension_on_pv(node->board, move, node->single_reply, node->height, gives_check);
 }
 
 inline int extension_of(const SearchNode* node, Move move) {
