@@ -74,11 +74,6 @@ struct NullUndo {
 };
 static_assert(sizeof(NullUndo) == 32, "NullUndo layout");
 
-// Man operations; with update the piece-square sums and the keys follow.
-void board_remove_man(Board* board, Piece piece, Square sq, bool update);
-void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update);
-void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool update);
-
 // The man operations and the move itself are inline: the searches make and
 // take back a move at every node, and each call would save and restore a
 // set of registers around it. The operations are instantiated per update mode: take-back
