@@ -11,8 +11,6 @@ int approach_kind[256];
 int king_approach_table[4][239][4];
 int8_t knight_check_table[239][9];
 
-void rowset_tables_init() {}
-
 static bool on_board(Square sq) { return sq >= 0 && sq < 256 && square_index[sq] >= 0; }
 
 static void approach_add(int kind, int diff, int displacement, int counts[4][239]) {

@@ -206,7 +206,6 @@ inline constexpr const int (&rowset_highest)[256] = rowset_tables.highest;
 inline constexpr const int (&rowset_count)[256] = rowset_tables.count;
 inline constexpr const int (&rowset_mirror)[256] = rowset_tables.mirror;
 
-void rowset_tables_init();  // the row sets are constants: nothing to build
 void attack_tables_init();  // needs the distance table
 
 // The men giving check to the side to move. Play never gives more than a

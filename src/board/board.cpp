@@ -10,6 +10,9 @@
 #include "board/attack.h"
 #include "board/keys.h"
 #include "board/tables.h"
+// The one include upwards from the board: the board keeps the piece-square
+// sums of the evaluation up to date as moves are made, from its tables.
+#include "base/io.h"
 #include "eval/pst.h"
 
 Board position_board;

@@ -8,27 +8,6 @@
 
 using namespace makemove_detail;
 
-void board_remove_man(Board* board, Piece piece, Square sq, bool update) {
-    if (update)
-        remove_man<true>(board, piece, sq);
-    else
-        remove_man<false>(board, piece, sq);
-}
-
-void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update) {
-    if (update)
-        add_man<true>(board, piece, sq, slot);
-    else
-        add_man<false>(board, piece, sq, slot);
-}
-
-void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool update) {
-    if (update)
-        relocate_man<true>(board, from, to, piece);
-    else
-        relocate_man<false>(board, from, to, piece);
-}
-
 // Castling, en passant and promotions change more than the two squares of a
 // plain move; they are rare, and take the general man operations.
 void board_make_special(Board* board, UndoRecord* undo, Move move) {

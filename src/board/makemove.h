@@ -10,6 +10,8 @@
 #include "board/board.h"
 #include "board/keys.h"
 #include "board/tables.h"
+// The one include upwards from the board: the board keeps the piece-square
+// sums of the evaluation up to date as moves are made, from its tables.
 #include "eval/pst.h"
 
 // The fields from side_to_move to material_key lie as the same fields of the
@@ -71,11 +73,6 @@ struct NullUndo {
     int en_passant;
 };
 static_assert(sizeof(NullUndo) == 32, "NullUndo layout");
-
-// Man operations; with update the piece-square sums and the keys follow.
-void board_remove_man(Board* board, Piece piece, Square sq, bool update);
-void board_add_man(Board* board, Piece piece, Square sq, int slot, bool update);
-void board_relocate_man(Board* board, Square from, Square to, Piece piece, bool update);
 
 // The man operations and the move itself are inline: the searches make and
 // take back a move at every node, and each call would save and restore a

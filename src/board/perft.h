@@ -6,5 +6,3 @@
 #include "board/board.h"
 
 uint64_t perft(Board* board, int depth);
-// "vorn perft DEPTH [FEN]": returns the process exit status.
-int perft_command(int argc, char** argv);

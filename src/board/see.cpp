@@ -154,10 +154,6 @@ static inline int exchange(AttackerList lists[2], const int* squares, uint64_t o
     return result;
 }
 
-int see_exchange(AttackerList lists[2], const Board* board, int colour, Square sq, int value) {
-    return exchange(lists, board->squares, board_occupied(board), colour, sq, value);
-}
-
 // The lists of both sides for move, the mover's side left to its own scan,
 // with the gain of the move itself, the value of the man that then stands on
 // the target and the square that the scans see through.

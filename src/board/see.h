@@ -35,7 +35,6 @@ inline bool see_move_nonnegative(const Board* board, Move move) {
     return see_move_sign(board, move);
 }
 
-int see_exchange(AttackerList lists[2], const Board* board, int colour, Square sq, int value);
 void see_gen_attackers(AttackerList* list, const Board* board, Square sq, int colour);
 void see_add_attacker(AttackerList* list, const Board* board, Square sq);
 void see_remove_attacker(AttackerList* list, int index);

@@ -12,8 +12,6 @@ const int* piece_steps[256];
 int square_distance_table[239];
 int castle_mask[256];
 
-void square_tables_init() {}
-
 void piece_tables_init() {
     for (int code = 0; code < 256; code++) piece_steps[code] = nullptr;
     piece_steps[WHITE_KNIGHT] = piece_steps[BLACK_KNIGHT] = knight_steps;
@@ -22,8 +20,6 @@ void piece_tables_init() {
     piece_steps[WHITE_QUEEN] = piece_steps[BLACK_QUEEN] = queen_steps;
     piece_steps[WHITE_KING] = piece_steps[BLACK_KING] = king_steps;
 }
-
-void piece_values_init() {}
 
 void square_distance_init() {
     // Entry r * 16 + c is the distance for row difference r - 7 and column
@@ -50,10 +46,7 @@ void castle_masks_init() {
 }
 
 void tables_init() {
-    square_tables_init();
     piece_tables_init();
-    rowset_tables_init();
-    piece_values_init();
     square_distance_init();
     attack_tables_init();
     castle_masks_init();

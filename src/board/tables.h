@@ -137,17 +137,15 @@ inline constexpr const int (&piece_value)[256] =
 extern int square_distance_table[239];  // indexed by (to - from) + 119
 extern int castle_mask[256];
 
-// Start-up builders, run once each by tables_init in this order (the square
-// and piece maps and the piece values are constants, built at compile time).
-void square_tables_init();
+// Start-up builders, run once each by tables_init in this order. The square
+// and piece maps, the row sets and the piece values are constants built at
+// compile time and need no builder.
 void piece_tables_init();
-void piece_values_init();
 void square_distance_init();
 void castle_masks_init();
 
 // Builds every fixed table of the board subsystem, in dependency order:
-// squares, pieces, row sets, piece values, distances, attack tables,
-// castling masks, castling keys.
+// piece steps, distances, attack tables, castling masks, castling keys.
 void tables_init();
 
 inline int square_distance(Square from, Square to) { return square_distance_table[to - from + 119]; }

@@ -13,7 +13,6 @@
 #include "base/io.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "shell/option.h"
 
 static FILE* book_file = nullptr;
 static int book_size = 0;  // records
@@ -40,11 +39,13 @@ static inline int64_t book_tell(FILE* file) {
 #endif
 }
 
+BookOptions book_options;
+
 void book_open() {
     book_close();
-    if (!option_get_bool("OwnBook")) return;
+    if (!book_options.own_book) return;
 
-    FILE* file = fopen(option_get("BookFile"), "rb");
+    FILE* file = fopen(book_options.file.c_str(), "rb");
     if (file == nullptr) return;
     setvbuf(file, book_buffer, _IOFBF, sizeof book_buffer);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/types.h"
 
@@ -20,6 +21,15 @@ struct BookEntry {
 };
 
 static_assert(sizeof(BookEntry) == BOOK_RECORD_SIZE, "a book entry mirrors one 16-byte record");
+
+// The book's options as the shell passes them down; the shell keeps the record
+// equal to its option table.
+struct BookOptions {
+    bool own_book;     // "OwnBook"
+    std::string file;  // "BookFile"
+};
+
+extern BookOptions book_options;
 
 // Closes the book, then opens the file named by "BookFile" when "OwnBook" is
 // on. A file that is missing or cannot be read leaves the engine without a book.

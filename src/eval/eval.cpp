@@ -17,8 +17,6 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval/recog.h"
-#include "shell/cli.h"
-#include "shell/option.h"
 
 int activity_weight = 256;
 int king_safety_weight = 256;
@@ -267,8 +265,10 @@ void score_cache_clear() {
 
 }  // namespace
 
-int option_weight(const char* name) {
-    int percent = clamp(option_get_int(name), -PERCENT_LIMIT, PERCENT_LIMIT);
+EvalOptions eval_options;
+
+int option_weight(int percent) {
+    percent = clamp(percent, -PERCENT_LIMIT, PERCENT_LIMIT);
     return (percent * 256 + 50) / 100;
 }
 
@@ -291,57 +291,15 @@ int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace) {
 }
 
 void eval_read_options() {
-    activity_weight = option_weight("Piece Activity");
-    king_safety_weight = option_weight("King Safety");
-    passer_weight = option_weight("Passed Pawns");
-    lazy_eval_enabled = option_get_bool("Vorn Lazy Eval");
-    lazy_eval_margin = clamp(option_get_int("Vorn Lazy Eval Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
-    king_safety_margin = clamp(option_get_int("Vorn King Safety Margin"), -MARGIN_LIMIT, MARGIN_LIMIT);
-    king_safety_variant = option_get_bool("Vorn King Safety");
+    const EvalOptions& o = eval_options;
+    activity_weight = option_weight(o.piece_activity);
+    king_safety_weight = option_weight(o.king_safety);
+    passer_weight = option_weight(o.passed_pawns);
+    lazy_eval_enabled = o.lazy_eval;
+    lazy_eval_margin = clamp(o.lazy_eval_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
+    king_safety_margin = clamp(o.king_safety_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
+    king_safety_variant = o.king_safety_variant;
     score_cache_note_weights();
     score_cache_clear();
     live_score_cache = score_cache_usable ? score_cache : nullptr;
-}
-
-namespace {
-
-void send_term(const char* name, const int value[2]) { send("%-14s %8d %8d", name, value[0], value[1]); }
-
-}  // namespace
-
-int eval_command(int argc, char** argv) {
-    cli_startup();
-    static char buffer[LINE_SIZE];
-    const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
-    static Board board;
-    board_from_fen(&board, fen);
-
-    EvalTrace trace;
-    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
-
-    send("Position: %s", fen);
-    send("%-14s %8s %8s", "Term (white)", "Opening", "Endgame");
-    send_term("Material", trace.material);
-    send_term("Piece-square", trace.piece_square);
-    send_term("Pawns", trace.pawns);
-    send_term("Pieces", trace.pieces);
-    send_term("King safety", trace.king);
-    send_term("Passers", trace.passers);
-    send_term("Patterns", trace.patterns);
-    send_term("Tempo", trace.tempo);
-    send_term("Total", trace.total);
-    send("Phase: %d (0 opening .. 256 endgame)", trace.phase);
-    send("Scale: white %d/16, black %d/16 (material table: white %d/16, black %d/16)", trace.scale[WHITE],
-         trace.scale[BLACK], trace.material_scale[WHITE], trace.material_scale[BLACK]);
-    if (trace.exit == EVAL_EXIT_NO_WINNER) {
-        send("Neither side can win: the later terms are not evaluated");
-    } else if (trace.exit == EVAL_EXIT_LAZY) {
-        send("Lazy evaluation: the later terms are not evaluated");
-        send("Blend (white): %d", trace.blended);
-    } else {
-        send("Blend (white): %d", trace.blended);
-    }
-    send("Side to move: %s", board.side_to_move == WHITE ? "white" : "black");
-    send("Evaluation: %d", trace.score);
-    return 0;
 }

@@ -12,8 +12,25 @@ extern int lazy_eval_margin;
 extern int king_safety_margin;
 extern bool king_safety_variant;
 
+// The evaluation's options as the shell passes them down, converted from
+// their text but otherwise unchecked: the readers below cut them to range.
+// The shell keeps the record equal to its option table.
+struct EvalOptions {
+    int material;              // "Material"
+    int piece_activity;        // "Piece Activity"
+    int king_safety;           // "King Safety"
+    int pawn_structure;        // "Pawn Structure"
+    int passed_pawns;          // "Passed Pawns"
+    bool lazy_eval;            // "Vorn Lazy Eval"
+    int lazy_eval_margin;      // "Vorn Lazy Eval Margin"
+    bool king_safety_variant;  // "Vorn King Safety"
+    int king_safety_margin;    // "Vorn King Safety Margin"
+};
+
+extern EvalOptions eval_options;
+
 // Converts a percentage option into a weight in 256ths: (p * 256 + 50) / 100.
-int option_weight(const char* name);
+int option_weight(int percent);
 
 int eval_position(const Board* board, int alpha, int beta);
 void eval_read_options();
@@ -48,6 +65,3 @@ struct EvalTrace {
 
 // eval_position that also fills a trace of its terms.
 int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace);
-
-// "vorn eval [FEN]": prints the terms of the evaluation; returns the exit status.
-int eval_command(int argc, char** argv);

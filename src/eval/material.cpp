@@ -13,7 +13,7 @@ MaterialEntry* material_table = nullptr;
 int material_table_mask = 0;
 int material_weight = 256;
 
-void material_read_options() { material_weight = option_weight("Material"); }
+void material_read_options() { material_weight = option_weight(eval_options.material); }
 
 void material_init() {
     material_table_mask = MATERIAL_TABLE_SIZE - 1;

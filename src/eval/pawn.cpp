@@ -14,7 +14,7 @@ int pawn_table_mask = 0;
 int pawn_structure_weight = 256;
 int rank_bonus[9];
 
-void pawn_read_options() { pawn_structure_weight = option_weight("Pawn Structure"); }
+void pawn_read_options() { pawn_structure_weight = option_weight(eval_options.pawn_structure); }
 
 void pawn_init() {
     pawn_read_options();

@@ -109,9 +109,9 @@ void build_king() {
 }  // namespace
 
 void pst_read_options() {
-    pst_pawn_weight = option_weight("Pawn Structure");
-    pst_activity_weight = option_weight("Piece Activity");
-    pst_king_weight = option_weight("King Safety");
+    pst_pawn_weight = option_weight(eval_options.pawn_structure);
+    pst_activity_weight = option_weight(eval_options.piece_activity);
+    pst_king_weight = option_weight(eval_options.king_safety);
 }
 
 void pst_init() {

@@ -1,30 +1,15 @@
-// "vorn bench [DEPTH]": every built-in position searched to a fixed depth with
-// a 16 MiB table cleared once at the start and default options. The search
-// runs detached (no input, no time limit), so the total node count depends on
-// nothing but the code: it is the engine's signature.
+// The benchmark's search: every built-in position searched to a fixed depth.
+// The search runs detached (no input, no time limit), so with the options and
+// table the front end sets up the total node count depends on nothing but
+// the code: it is the engine's signature.
 
 #include "search/bench.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
-
 #include "board/board.h"
-#include "book/book.h"
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "search/tt.h"
-#include "shell/loop.h"
-#include "shell/option.h"
-#include "shell/position.h"
 
 namespace {
-
-constexpr int BENCH_MAX_DEPTH = 30;
 
 // Openings, middlegames with tactics, endgames, positions in check and
 // positions with promotions.
@@ -76,36 +61,13 @@ constexpr const char* BENCH_POSITIONS[] = {
 constexpr int BENCH_POSITION_COUNT = static_cast<int>(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
 static_assert(BENCH_POSITION_COUNT >= 30, "the benchmark covers at least thirty positions");
 
-bool bench_read_depth(const char* text, int* depth) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) return false;
-    *depth = static_cast<int>(value);
-    return true;
-}
-
 }  // namespace
 
 int bench_position_count() { return BENCH_POSITION_COUNT; }
 
-uint64_t bench_run(int depth, bool print) {
-    // Default options apart from a fixed 16 MiB table and no book, so that no
-    // file in the working directory can change the result; the settings that
-    // depend on options are read again as after a "setoption".
-    option_init();
-    option_set("Hash", "16");
-    option_set("OwnBook", "false");
-    pawn_read_options();
-    material_read_options();
-    book_open();
-    pst_init();
-    eval_read_options();
-    // A fresh table, whatever ran before: the first init() allocates one, and
-    // otherwise it is allocated here.
-    const bool first_init = !engine_state.initialised;
-    init();
-    if (!first_init) tt_allocate();
+const char* bench_position(int index) { return BENCH_POSITIONS[index]; }
 
+uint64_t bench_search(int depth, void (*each)(int index), double* elapsed) {
     const bool was_detached = search_detached;
     search_detached = true;
     const double start = clock_real();
@@ -118,34 +80,10 @@ uint64_t bench_run(int depth, bool print) {
         search_limits.depth_limit = depth;
         search();
         total += search_info.node_count;
-        if (print) {
-            char move[8];
-            if (search_best[0].move == NO_MOVE)
-                snprintf(move, sizeof move, "0000");
-            else
-                move_to_string(search_best[0].move, move, sizeof move);
-            printf("%2d %-6s score %6d nodes %10" PRIu64 "  %s\n", i + 1, move, search_best[0].value,
-                   search_info.node_count, BENCH_POSITIONS[i]);
-        }
+        if (each != nullptr) each(i);
     }
 
-    const double elapsed = clock_real() - start;
+    *elapsed = clock_real() - start;
     search_detached = was_detached;
-    if (print) {
-        const double nps = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
-        printf("%" PRIu64 " nodes %.0f nps\n", total, nps);
-    }
     return total;
-}
-
-int bench_command(int argc, char** argv) {
-    int depth = BENCH_DEFAULT_DEPTH;
-    if (argc >= 3 && !bench_read_depth(argv[2], &depth)) {
-        fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH from 1 to %d, default %d)\n", BENCH_MAX_DEPTH,
-                BENCH_DEFAULT_DEPTH);
-        return 1;
-    }
-    engine_startup(false);
-    bench_run(depth, true);
-    return 0;
 }

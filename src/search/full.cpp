@@ -1,4 +1,5 @@
-// The full-width principal-variation search below the root.
+// The full-width principal-variation search: the root move loop and the
+// search of the nodes below it.
 
 #include "search/full.h"
 
@@ -7,18 +8,13 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/node.h"
 #include "search/picker.h"
 #include "search/prune.h"
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
 #include "search/tt.h"
-
-// A quiet move for the ordering tables: no capture, promotion or en passant
-// (castling counts as quiet).
-static inline bool move_is_quiet(Move move, const Board* board) {
-    return !move_changes_material(move, board);
-}
 
 // Killers, history and the history statistics learn from the node's best move.
 static void record_best_move(const Board* board, Move best_move, int best, int beta, int depth, int height,
@@ -38,19 +34,20 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
 
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
-    // 1. The leaves went to the quiescence search (see full_search_after).
+    // The leaves never get here: full_search_after hands depth 0 and below to
+    // the quiescence search.
 
-    // 2. Bookkeeping and the periodic check.
+    // 1. Bookkeeping and the periodic check.
     search_node_enter(height, pv);
 
-    // 3. Draws.
+    // 2. Draws.
     if (search_draw(board)) return 0;
 
-    // 4. Mate-distance pruning.
+    // 3. Mate-distance pruning.
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
 
-    // 5. Transposition table: a move to try first and, off the principal
+    // 4. Transposition table: a move to try first and, off the principal
     // variation, a cut-off from a deep enough bound.
     int trans_move = NO_MOVE;
     int move = NO_MOVE, lower_depth, upper_depth, lower_bound, upper_bound;
@@ -73,10 +70,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         }
     }
 
-    // 6. The height limit.
+    // 5. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
-    // 7-8. The node's state and its checkers.
+    // 6. The node's checkers and its state for the pruning rules.
     int entry_alpha = alpha;
     int best = SCORE_NONE;
     Move best_move = NO_MOVE;
@@ -98,7 +95,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.futility_value = 0;
     prune_settle(&node);
 
-    // 9. Null move.
+    // 7. Null move.
     if (null_move_allowed(&node)) {
         switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
             case NULL_CUTOFF:
@@ -116,7 +113,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
     Move line[PV_SIZE];
 
-    // 10. Internal iterative deepening finds a first move for a principal
+    // 8. Internal iterative deepening finds a first move for a principal
     // variation node that the table knows nothing about.
     if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
         int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
@@ -126,13 +123,14 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         trans_move = line[0];
     }
 
-    // 11. The picker; in check its first list holds every legal evasion.
+    // 9. The picker; in check its first list holds every legal evasion.
     MovePicker picker;
     picker_init(&picker, board, &attacks, height, trans_move);
     node.single_reply = node.in_check && picker.list.size == 1;
     picker.defer_quiet_legality = true;
 
-    // 12. The move loop.
+    // 10. The move loop: extension, futility and history pruning, reduction,
+    // then the search of the move.
     UndoRecord undo;
     bool history_pruned = false;
     Move m;
@@ -196,7 +194,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         if (node.node_kind == 1) node.node_kind = -1;
     }
 
-    // 13. No move searched and none pruned by futility. When history pruning
+    // 11. No move searched and none pruned by futility. When history pruning
     // skipped every move the position is no stalemate: each skipped move was
     // judged unable to reach alpha, so the node fails low at alpha. Otherwise
     // it is mate or stalemate, which nothing in a table entry could improve on.
@@ -206,8 +204,102 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         pv[0] = NO_MOVE;
     }
 
-    // 14. Ordering tables and the table entry.
+    // 12. Ordering tables and the table entry.
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
     store_node(board, best_move, best, entry_alpha, beta, depth, height);
+    return best;
+}
+
+// A move already at the head of an earlier principal-variation line of this
+// iteration is not searched again for a later line.
+static bool move_taken_by_earlier_line(Move move, int line_index) {
+    for (int k = 0; k < line_index; k++)
+        if (search_best[k].pv[0] == move) return true;
+    return false;
+}
+
+int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
+    const int line_index = search_info.multipv;
+    BestLine* line = &search_best[line_index];
+
+    search_info.node_count++;
+    search_info.check_countdown--;
+    if (line_index == 0)
+        for (int p = 0; p < list->size; p++) list->value[p] = SCORE_NONE;
+
+    int best = SCORE_NONE;
+    int old_alpha = alpha;
+    // The root's state for the extension rules: a principal-variation node at
+    // height 0, a single reply when in check with one legal move.
+    SearchNode root{};
+    root.board = board;
+    root.height = 0;
+    root.node_kind = 0;
+    root.single_reply = list->size == 1 && board_in_check(board);
+    Move child_pv[PV_SIZE];
+    UndoRecord undo;
+
+    for (int p = 0; p < list->size; p++) {
+        const Move move = list->move[p];
+        if (line_index > 0 && move_taken_by_earlier_line(move, line_index)) continue;
+
+        search_root.depth = depth;
+        search_root.move = move;
+        search_root.move_pos = p;
+        search_root.move_count = list->size;
+        search_send(search_report.currmove);
+
+        // The root extends as a principal-variation node does, every move
+        // included: the root is the principal variation, whichever move is
+        // searched with a null window.
+        const int new_depth = depth - 1 + extension_of(&root, move);
+
+        board_make_move(board, &undo, move);
+        int v;
+        child_pv[0] = NO_MOVE;
+        if (first_iteration || best == SCORE_NONE) {
+            v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+            if (v <= alpha) {
+                old_alpha = -SCORE_MATE;
+                v = -full_search_after(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0, move);
+            } else if (v >= beta) {
+                v = -full_search_after(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0, move);
+            }
+        } else {
+            v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
+            if (v > alpha) {
+                search_root.best_changed = true;
+                search_root.easy_move = false;
+                search_root.time_to_stop = false;
+                search_send(search_report.currmove);
+                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+            }
+        }
+        board_unmake_move(board, &undo, move);
+
+        int list_value = v >= beta ? beta : (v > alpha ? v : old_alpha);
+        list->value[p] = static_cast<int16_t>(list_value);
+
+        if (v > best && (best == SCORE_NONE || v > alpha)) {
+            line->move = move;
+            line->value = v;
+            line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
+            line->depth = depth;
+            pv_cat(line->pv, move, child_pv);
+            search_root_line_recorded(line);
+            search_send(search_report.pv);
+        }
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                if (!first_iteration) alpha = v;
+                if (v >= beta) break;
+            }
+        }
+    }
+
+    movelist_sort(list);
+    if (old_alpha < best && best < beta) tt_store_line(line->pv, board);
     return best;
 }

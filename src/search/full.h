@@ -1,9 +1,15 @@
-// The full-width principal-variation search below the root.
+// The full-width principal-variation search: the root and the nodes below it.
 #pragma once
 
 #include "board/board.h"
 #include "search/quiesce.h"
 #include "search/settings.h"
+
+// The root move loop of one root search with the window and the line index
+// search_info.multipv: every root move in order (for a later line, those not
+// taken by an earlier line), each line recorded in search_best and reported;
+// the list is sorted by the values found. Returns the best score.
+int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration);
 
 // The full-width search of a node of depth 1 or more; see full_search_after.
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,

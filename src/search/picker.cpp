@@ -24,12 +24,6 @@ constexpr int ORDER_BAD_CAPTURE = -28000;
 constexpr int HISTORY_LIMIT_VALUE = 16384;
 constexpr int PROMOTION_KIND_QUEEN = 3;
 
-// Quiet in the sense of the history tables: no capture, no promotion, no en
-// passant; castling counts as quiet.
-static inline bool move_is_quiet(Move move, const Board* board) {
-    return (move & MOVE_PROMOTION) == 0 && board->squares[move_to(move)] == EMPTY;
-}
-
 void ordering_reset() {
     for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
     for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
@@ -60,16 +54,6 @@ void ordering_reset() {
 
 bool move_is_underpromotion(Move move) {
     return move_is_promotion(move) && move_promotion_kind(move) != PROMOTION_KIND_QUEEN;
-}
-
-bool capture_is_good(Move move, const Board* board) {
-    if (move_is_en_passant(move)) return true;
-    if (move_is_underpromotion(move)) return false;
-    int victim = board->squares[move_to(move)];
-    if (victim != EMPTY &&
-        (move_is_promotion(move) || piece_value[victim] >= piece_value[board->squares[move_from(move)]]))
-        return true;
-    return see_move_nonnegative(board, move);
 }
 
 int capture_order_value(Move move, const Board* board) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "board/legal.h"
 #include "board/movegen.h"
+#include "board/see.h"
 #include "board/tables.h"
 
 constexpr int HEIGHT_MAX = 256;
@@ -211,8 +213,29 @@ inline int capture_mvv_lva(Move move, const Board* board) {
     return piece_kind[move_promote(move)] - 5;
 }
 int capture_order_value(Move move, const Board* board);
-bool capture_is_good(Move move, const Board* board);
 bool move_is_underpromotion(Move move);
+
+// Quiet in the sense of the ordering tables: no capture, no promotion, no en
+// passant; castling counts as quiet.
+inline bool move_is_quiet(Move move, const Board* board) { return !move_changes_material(move, board); }
+
+// A capture or promotion that does not lose material: en passant, captures of
+// a man at least as valuable as the capturer, capturing queen promotions, and
+// anything else whose exchange does not lose material; never an
+// under-promotion. The picker orders the good ones first, the quiescence
+// search searches only these. Asked in the quiescence search's hottest loop,
+// so always expanded in place.
+inline __attribute__((always_inline)) bool capture_is_good(Move move, const Board* board) {
+    if (move_is_en_passant(move)) return true;
+    Piece victim = board->squares[move_to(move)];
+    if (move_is_promotion(move)) {
+        if (move_promotion_kind(move) != 3) return false;
+        if (victim != EMPTY) return true;
+    } else if (piece_value[victim] >= piece_value[board->squares[move_from(move)]]) {
+        return true;
+    }
+    return see_move_nonnegative(board, move);
+}
 // For a node's best move: killers of the height and history by depth x depth.
 // Does nothing unless the move is quiet (no capture, promotion or en passant).
 void history_record_best(const Board* board, Move move, int depth, int height);

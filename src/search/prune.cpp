@@ -11,6 +11,7 @@
 #include "eval/eval.h"
 #include "eval/passer.h"
 #include "search/full.h"
+#include "search/node.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/search.h"

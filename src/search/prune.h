@@ -56,8 +56,9 @@ inline void prune_settle(SearchNode* node) {
 // Row of a square seen from the colour's side: 4 is its first rank, 11 its last.
 inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ row_flip[colour]; }
 
-// 0, 1 or 3 extra plies for a move, decided before it is made; gives_check
-// is move_gives_check of the move, which the caller has at hand.
+// 0, 1 or 3 extra plies for a move, decided before it is made, at any node
+// of the full-width search and at the root (as a principal-variation node);
+// gives_check is move_gives_check of the move, which the caller has at hand.
 inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
     // Off the principal variation only a single reply and a check extend.
     if (node->node_kind != 0) return node->single_reply || gives_check ? 1 : 0;

@@ -1,5 +1,4 @@
-// The quiescence search, and the draw tests and mate-distance pruning that the
-// full-width search shares with it.
+// The quiescence search.
 
 #include "search/quiesce.h"
 
@@ -13,18 +12,13 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
+#include "search/node.h"
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/settings.h"
 
 constexpr int PAWN_VALUE = 100;
 constexpr int PROMOTION_GAIN = 900;  // a queen for the pawn, as the delta estimate counts it
-
-bool fifty_move_draw(const Board* board) {
-    if (board->halfmove_clock > 100) return true;
-    // A mate given with the hundredth ply still counts.
-    return !board_is_checkmated(board);
-}
 
 bool king_corner_stalemate(const Board* board, int colour) {
     Square king = board_king(board, colour);
@@ -81,21 +75,6 @@ static void qs_build_checks(MoveList* list, Board* board) {
     list->size = kept;
 }
 
-// Captures worth searching: en passant, captures of a man at least as valuable
-// as the capturer, capturing queen promotions, and anything else whose
-// exchange does not lose material. Under-promotions are never searched.
-static inline __attribute__((always_inline)) bool qs_capture_is_worth(Move m, const Board* board) {
-    if (move_is_en_passant(m)) return true;
-    Piece victim = board->squares[move_to(m)];
-    if (move_is_promotion(m)) {
-        if (move_promotion_kind(m) != 3) return false;
-        if (victim != EMPTY) return true;
-    } else if (piece_value[victim] >= piece_value[board->squares[move_from(m)]]) {
-        return true;
-    }
-    return see_move_nonnegative(board, m);
-}
-
 int quiescence_search(Board* board, int alpha, int beta, int depth, int height, Move* pv) {
     return quiescence_search_after(board, alpha, beta, depth, height, pv, NO_MOVE);
 }
@@ -112,7 +91,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
 
-    // 4. A node in check searches every evasion and one ply more.
+    // 4. The checkers: a node in check searches every evasion and one ply more.
     AttackSet attacks;
     search_find_checkers(board, last_move, no_check, &attacks);
     bool in_check = attacks.count != 0;
@@ -121,7 +100,8 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     // 5. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
-    // 6-7. Stand pat, unless in check.
+    // 6. Unless in check: a bare king stalemated in a corner is a draw, and
+    // otherwise the static evaluation stands pat.
     int entry_alpha = alpha;
     int best = SCORE_NONE;
     int me = board->side_to_move;
@@ -136,7 +116,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         }
     }
 
-    // 8. The search of one move: true on a cut-off, the node's score being
+    // 7. The search of one move: true on a cut-off, the node's score being
     // then in best. Forced inline, as the three lists below share it and a
     // call would cost every move of every quiescence node.
     Move line[PV_SIZE];
@@ -156,7 +136,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         return false;
     };
 
-    // 9. In check, every evasion.
+    // 8. In check, every evasion.
     MoveList list;
     if (in_check) {
         qs_build_evasions(&list, board, &attacks);
@@ -167,7 +147,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
         return best;
     }
 
-    // 10. Captures worth searching, and legal.
+    // 9. Captures worth searching, and legal.
     // Delta pruning works only in a null window: there the estimates start
     // from the stand-pat score (which best still holds) plus the margin,
     // elsewhere from a base so high that no estimate is ever at most alpha.
@@ -198,7 +178,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
             if (estimate <= best) {
                 if (!move_gives_check(board, m)) continue;
             } else {
-                if (!qs_capture_is_worth(m, board) || !move_is_legal(m, board)) continue;
+                if (!capture_is_good(m, board) || !move_is_legal(m, board)) continue;
                 if (!move_gives_check(board, m)) {
                     best = estimate;
                     pv[0] = NO_MOVE;
@@ -207,11 +187,11 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
                 served = true;
             }
         }
-        if (!served && (!qs_capture_is_worth(m, board) || !move_is_legal(m, board))) continue;
+        if (!served && (!capture_is_good(m, board) || !move_is_legal(m, board))) continue;
         if (search_move(m)) return best;
     }
 
-    // 11. For the first plies, quiet checks that lose no material, and legal.
+    // 10. For the first plies, quiet checks that lose no material, and legal.
     // They all give check, which no delta pruning ever skips.
     if (depth >= qs_check_limit) {
         qs_build_checks(&list, board);

@@ -13,26 +13,24 @@
 #include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
-#include "board/legal.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/tables.h"
 #include "book/book.h"
-#include "eval/passer.h"
 #include "search/clock.h"
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
 #include "search/tt.h"
+// The one call upwards: the search check runs the shell's command dispatcher
+// for the commands that arrive while the engine thinks ("stop", "ponderhit",
+// "isready", "quit").
 #include "shell/loop.h"
-#include "shell/option.h"
-#include "shell/report.h"
 
 SearchLimits search_limits;
 SearchInfo search_info;
 SearchRoot search_root;
 BestLine search_best[MULTIPV_MAX];
 bool search_detached = false;
+SearchReport search_report = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -41,6 +39,7 @@ constexpr int CHECK_INTERVAL = 10000;
 constexpr int ASPIRATION_MARGIN = 40;
 constexpr int EASY_MOVE_MARGIN = 150;
 constexpr int SINGLE_REPLY_DEPTH = 4;
+constexpr int SCORE_DROP = 50;
 
 // The board the search plays its moves on: a fresh copy of the game board
 // before every root search, so an abort never has to take moves back.
@@ -86,38 +85,6 @@ double timer_cpu(const SearchTimer* timer) {
 }
 
 [[noreturn]] void search_abort() { longjmp(search_info.abort_point, 1); }
-
-// Extra plies for a root move, decided on the board before it is played.
-int root_extension(Board* board, const MoveList* list, Move move) {
-    const int me = board->side_to_move;
-    const Square from = move_from(move);
-    const Square to = move_to(move);
-    const Piece mover = board->squares[from];
-    const Piece victim = board->squares[to];
-
-    // The capture of a piece that leaves (nearly) a pawn ending.
-    if (victim != EMPTY && !piece_is_pawn(victim)) {
-        int a = board->piece_list_size[WHITE], b = board->piece_list_size[BLACK];
-        if (a + b == 3) return 3;
-        if ((a == 3 && b == 2) || (a == 2 && b == 3)) return 1;
-    }
-    if (list->size == 1 && square_is_attacked(board, me ^ 1, board_king(board, me))) return 1;
-    if (to == board->recapture_square) return 1;
-    if (piece_is_pawn(mover)) {
-        int relative_row = square_row(to) ^ row_flip[me];
-        if (relative_row == 9 || relative_row == 10) return 1;  // sixth or seventh rank
-    }
-    if (victim != EMPTY && search_info.depth >= 6) return 1;
-    if (move_gives_check(board, move)) return 1;
-    if (piece_is_pawn(mover) && pawn_move_makes_passer(board, move)) return 1;
-    return 0;
-}
-
-bool move_taken_by_earlier_line(Move move, int line_index) {
-    for (int k = 0; k < line_index; k++)
-        if (search_best[k].pv[0] == move) return true;
-    return false;
-}
 
 // Iterative deepening; runs below the abort point, so search_check may leave
 // it at any node once the first root search is complete.
@@ -225,7 +192,7 @@ void search_clear() {
 void search() {
     // The option is declared 1..10; anything else is brought into that range
     // so the line tables are never indexed outside their ten rows.
-    int multipv = option_get_int("MultiPV");
+    int multipv = search_options.multipv;
     if (multipv < 1) multipv = 1;
     if (multipv > MULTIPV_MAX) multipv = MULTIPV_MAX;
     search_limits.multipv_last = multipv - 1;
@@ -234,7 +201,7 @@ void search() {
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
 
-    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    if (search_options.own_book && !search_limits.infinite) {
         Move move = book_move(&position_board);
         if (move != NO_MOVE) {
             BestLine* line = &search_best[0];
@@ -244,7 +211,7 @@ void search() {
             line->depth = 1;
             line->pv[0] = move;
             line->pv[1] = NO_MOVE;
-            if (!search_detached) send_pv();
+            search_send(search_report.pv);
             return;
         }
     }
@@ -290,86 +257,26 @@ int search_full_root(MoveList* list, Board* board, int depth, bool first_iterati
     return full_root(list, board, alpha, beta, depth, first_iteration);
 }
 
-int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
-    const int line_index = search_info.multipv;
-    BestLine* line = &search_best[line_index];
+void search_send(void (*line)()) {
+    if (!search_detached && line != nullptr) line();
+}
 
-    search_info.node_count++;
-    search_info.check_countdown--;
-    if (line_index == 0)
-        for (int p = 0; p < list->size; p++) list->value[p] = SCORE_NONE;
-
-    int best = SCORE_NONE;
-    int old_alpha = alpha;
-    Move child_pv[PV_SIZE];
-    UndoRecord undo;
-
-    for (int p = 0; p < list->size; p++) {
-        const Move move = list->move[p];
-        if (line_index > 0 && move_taken_by_earlier_line(move, line_index)) continue;
-
-        search_root.depth = depth;
-        search_root.move = move;
-        search_root.move_pos = p;
-        search_root.move_count = list->size;
-        if (!search_detached) send_currmove();
-
-        const int new_depth = depth - 1 + root_extension(board, list, move);
-
-        board_make_move(board, &undo, move);
-        int v;
-        child_pv[0] = NO_MOVE;
-        if (first_iteration || best == SCORE_NONE) {
-            v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
-            if (v <= alpha) {
-                old_alpha = -SCORE_MATE;
-                v = -full_search_after(board, -beta, SCORE_MATE, new_depth, 1, child_pv, 0, move);
-            } else if (v >= beta) {
-                v = -full_search_after(board, -SCORE_MATE, -alpha, new_depth, 1, child_pv, 0, move);
-            }
-        } else {
-            v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
-            if (v > alpha) {
-                search_root.best_changed = true;
-                search_root.easy_move = false;
-                search_root.time_to_stop = false;
-                if (!search_detached) send_currmove();
-                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
-            }
-        }
-        board_unmake_move(board, &undo, move);
-
-        int list_value = v >= beta ? beta : (v > alpha ? v : old_alpha);
-        list->value[p] = static_cast<int16_t>(list_value);
-
-        if (v > best && (best == SCORE_NONE || v > alpha)) {
-            line->move = move;
-            line->value = v;
-            line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
-            line->depth = depth;
-            pv_cat(line->pv, move, child_pv);
-            if (!search_detached) send_pv();
-        }
-
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                if (!first_iteration) alpha = v;
-                if (v >= beta) break;
-            }
-        }
+void search_root_line_recorded(const BestLine* line) {
+    if (line->depth <= 1) return;
+    if (line->value <= search_root.last_value - SCORE_DROP) {
+        search_root.fail_low = true;
+        search_root.easy_move = false;
+        search_root.time_to_stop = false;
+    } else {
+        search_root.fail_low = false;
     }
-
-    movelist_sort(list);
-    if (old_alpha < best && best < beta) tt_store_line(line->pv, board);
-    return best;
 }
 
 void search_check() {
     if (search_detached) {
         search_update_current();
     } else {
-        send_info();
+        search_send(search_report.info);
         // Commands waiting on the input are dispatched now; only the few that
         // are honoured during a search have an effect.
         while (!search_info.stop_requested && input_available()) loop_step();

@@ -91,10 +91,30 @@ extern BestLine search_best[MULTIPV_MAX];
 // as long as no time limit is set.
 extern bool search_detached;
 
+// The lines a search attached to the console sends while it runs: the shell
+// fills these in when it initialises the engine. The reporter only prints;
+// every decision of the search is taken in the driver, attached or not. A
+// detached search, or an entry left empty, sends nothing.
+struct SearchReport {
+    void (*pv)();        // a principal-variation line was recorded at the root
+    void (*currmove)();  // a root move is about to be searched
+    void (*info)();      // the periodic check: speed and table fill
+};
+
+extern SearchReport search_report;
+
 void search_clear();
 void search();
 int search_full_root(MoveList* list, Board* board, int depth, bool first_iteration);
-int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration);
+// Sends one of the reporter's lines (an entry of search_report) when the
+// search is attached.
+void search_send(void (*line)());
+// The stop rules' view of a line just recorded at the root: a score that
+// falls well below the previous iteration's keeps the search going (and
+// ends an easy move); any other line after the first iteration clears the
+// flag. Taken whether or not the line is reported, so that a detached
+// search stops as an attached one does.
+void search_root_line_recorded(const BestLine* line);
 void search_check();
 void search_update_current();
 

@@ -5,47 +5,45 @@
 
 #include "search/picker.h"
 #include "search/tt.h"
-#include "shell/option.h"
 
+SearchOptions search_options;
 SearchSettings search_settings;
 int qs_check_limit;
 
-// A combo value switches a rule on, off, or on with a restriction; any text
-// other than the two plain words means the restricted form.
-static void read_switch(const char* name, const char* always, const char* never, bool* on, bool* only) {
-    const char* value = option_get(name);
-    *on = !string_equal_nocase(value, never);
-    *only = *on && !string_equal_nocase(value, always);
+// A combo value switches a rule on, off, or on with a restriction.
+static void read_switch(OptionSwitch value, bool* on, bool* only) {
+    *on = value != OptionSwitch::Never;
+    *only = *on && value != OptionSwitch::Always;
 }
 
 // A spin option cut to its declared range: "setoption" stores any text, and
 // values outside the range would turn reductions into extensions (a null move
 // searched deeper than the node never ends) or overflow the margins.
-static int read_spin(const char* name, int min, int max) {
-    int value = option_get_int(name);
+static int read_spin(int value, int min, int max) {
     if (value < min) return min;
     if (value > max) return max;
     return value;
 }
 
 static void settings_read_options() {
+    const SearchOptions* o = &search_options;
     SearchSettings* s = &search_settings;
-    read_switch("NullMove Pruning", "Always", "Never", &s->null_move, &s->null_move_fail_high_only);
-    s->null_move_reduction = read_spin("NullMove Reduction", 1, 4);
-    read_switch("Verification Search", "Always", "Never", &s->verification, &s->verification_endgame_only);
-    s->verification_reduction = read_spin("Verification Reduction", 1, 6);
-    s->history_pruning = option_get_bool("History Pruning");
+    read_switch(o->null_move, &s->null_move, &s->null_move_fail_high_only);
+    s->null_move_reduction = read_spin(o->null_move_reduction, 1, 4);
+    read_switch(o->verification, &s->verification, &s->verification_endgame_only);
+    s->verification_reduction = read_spin(o->verification_reduction, 1, 6);
+    s->history_pruning = o->history_pruning;
     // A percentage in 1/16384 units, rounded down after adding half a percent.
-    int percent = read_spin("History Threshold", 0, 100);
+    int percent = read_spin(o->history_threshold, 0, 100);
     s->history_threshold = (percent * HISTORY_RATIO_ONE + 50) / 100;
-    s->history_pruning_extended = option_get_bool("Vorn Extended History Pruning");
+    s->history_pruning_extended = o->history_pruning_extended;
     // "Vorn History Threshold" has no effect on the search.
-    s->futility_pruning = option_get_bool("Futility Pruning");
-    s->futility_margin = read_spin("Futility Margin", 0, 500);
-    s->futility_margin_extended = read_spin("Extended Futility Margin", 0, 900);
-    s->delta_pruning = option_get_bool("Delta Pruning");
-    s->delta_margin = read_spin("Delta Margin", 0, 500);
-    s->qs_check_plies = read_spin("Quiescence Check Plies", 0, 2);
+    s->futility_pruning = o->futility_pruning;
+    s->futility_margin = read_spin(o->futility_margin, 0, 500);
+    s->futility_margin_extended = read_spin(o->futility_margin_extended, 0, 900);
+    s->delta_pruning = o->delta_pruning;
+    s->delta_margin = read_spin(o->delta_margin, 0, 500);
+    s->qs_check_plies = read_spin(o->qs_check_plies, 0, 2);
     qs_check_limit = 1 - s->qs_check_plies;
 }
 

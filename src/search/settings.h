@@ -1,7 +1,35 @@
 // The search settings, read from the options at every search start.
 #pragma once
 
+#include <cstdint>
+
 #include "board/movegen.h"
+
+// A combo option that switches a rule on, off, or on with a restriction.
+enum class OptionSwitch : uint8_t { Always, Restricted, Never };
+
+// The search's options as the shell passes them down, converted from their
+// text but otherwise unchecked: the search cuts them to range when it reads
+// them at its start. The shell keeps the record equal to its option table.
+struct SearchOptions {
+    int multipv;                    // "MultiPV"
+    bool own_book;                  // "OwnBook"
+    OptionSwitch null_move;         // "NullMove Pruning"
+    int null_move_reduction;        // "NullMove Reduction"
+    OptionSwitch verification;      // "Verification Search"
+    int verification_reduction;     // "Verification Reduction"
+    bool history_pruning;           // "History Pruning"
+    int history_threshold;          // "History Threshold"
+    bool history_pruning_extended;  // "Vorn Extended History Pruning"
+    bool futility_pruning;          // "Futility Pruning"
+    int futility_margin;            // "Futility Margin"
+    int futility_margin_extended;   // "Extended Futility Margin"
+    bool delta_pruning;             // "Delta Pruning"
+    int delta_margin;               // "Delta Margin"
+    int qs_check_plies;             // "Quiescence Check Plies"
+};
+
+extern SearchOptions search_options;
 
 struct SearchSettings {
     bool null_move;

@@ -9,7 +9,6 @@
 #include "base/io.h"
 #include "board/board.h"
 #include "board/makemove.h"
-#include "shell/option.h"
 
 TransTable trans_table;
 
@@ -52,9 +51,9 @@ void tt_init() {
     tt_clear();
 }
 
-void tt_allocate() {
+void tt_allocate(int megabytes) {
     if (trans_table.entries != nullptr) tt_release();
-    uint32_t slots = tt_regular_slots(option_get_int("Hash"));
+    uint32_t slots = tt_regular_slots(megabytes);
     // Three slots beyond the regular ones keep the run of the last index inside the array.
     trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = slots - 1;

@@ -38,8 +38,9 @@ extern TransTable trans_table;
 uint32_t tt_regular_slots(int megabytes);
 
 void tt_init();
-// Sizes the table from the "Hash" option; every slot starts empty.
-void tt_allocate();
+// Sizes the table for the given MiB (the "Hash" option, as the shell passes
+// it); every slot starts empty.
+void tt_allocate(int megabytes);
 void tt_release();
 void tt_clear();
 void tt_new_search();

@@ -1,12 +1,152 @@
-// Helpers shared by the command-line tools: start-up without the UCI banner
-// and the FEN text given on the command line.
+// The command-line tools: argument handling and printing for "vorn perft",
+// "vorn eval" and "vorn bench", and the start-up they share.
 
 #include "shell/cli.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "book/book.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "search/bench.h"
+#include "search/search.h"
+#include "search/tt.h"
 #include "shell/loop.h"
+#include "shell/option.h"
+#include "shell/position.h"
+
+namespace {
+
+// Deep enough for any count that can finish, and well inside the key
+// history's reserve and the stack.
+constexpr int PERFT_MAX_DEPTH = 64;
+
+// A whole argument that is a number from 1 to max.
+bool read_depth(const char* text, int max, int* depth) {
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > max) return false;
+    *depth = static_cast<int>(value);
+    return true;
+}
+
+// "vorn perft DEPTH [FEN]": the count below each root move, then the total.
+int perft_command(int argc, char** argv) {
+    int depth = 0;
+    if (argc < 3 || !read_depth(argv[2], PERFT_MAX_DEPTH, &depth)) {
+        fprintf(stderr, "usage: vorn perft DEPTH [FEN]   (DEPTH from 1 to %d)\n", PERFT_MAX_DEPTH);
+        return 1;
+    }
+    cli_startup();
+    static char fen_buffer[LINE_SIZE];
+    const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
+    static Board board;
+    board_from_fen(&board, fen);
+
+    MoveList list;
+    movegen_legal(&board, &list);
+    uint64_t total = 0;
+    for (int i = 0; i < list.size; i++) {
+        UndoRecord undo;
+        board_make_move(&board, &undo, list.move[i]);
+        uint64_t nodes = perft(&board, depth - 1);
+        board_unmake_move(&board, &undo, list.move[i]);
+        total += nodes;
+        char text[8];
+        move_to_string(list.move[i], text, sizeof text);
+        printf("%s: %" PRIu64 "\n", text, nodes);
+    }
+    printf("\nNodes searched: %" PRIu64 "\n", total);
+    return 0;
+}
+
+void send_term(const char* name, const int value[2]) { send("%-14s %8d %8d", name, value[0], value[1]); }
+
+// "vorn eval [FEN]": the terms of the evaluation.
+int eval_command(int argc, char** argv) {
+    cli_startup();
+    static char buffer[LINE_SIZE];
+    const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
+    static Board board;
+    board_from_fen(&board, fen);
+
+    EvalTrace trace;
+    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+
+    send("Position: %s", fen);
+    send("%-14s %8s %8s", "Term (white)", "Opening", "Endgame");
+    send_term("Material", trace.material);
+    send_term("Piece-square", trace.piece_square);
+    send_term("Pawns", trace.pawns);
+    send_term("Pieces", trace.pieces);
+    send_term("King safety", trace.king);
+    send_term("Passers", trace.passers);
+    send_term("Patterns", trace.patterns);
+    send_term("Tempo", trace.tempo);
+    send_term("Total", trace.total);
+    send("Phase: %d (0 opening .. 256 endgame)", trace.phase);
+    send("Scale: white %d/16, black %d/16 (material table: white %d/16, black %d/16)", trace.scale[WHITE],
+         trace.scale[BLACK], trace.material_scale[WHITE], trace.material_scale[BLACK]);
+    if (trace.exit == EVAL_EXIT_NO_WINNER) {
+        send("Neither side can win: the later terms are not evaluated");
+    } else if (trace.exit == EVAL_EXIT_LAZY) {
+        send("Lazy evaluation: the later terms are not evaluated");
+        send("Blend (white): %d", trace.blended);
+    } else {
+        send("Blend (white): %d", trace.blended);
+    }
+    send("Side to move: %s", board.side_to_move == WHITE ? "white" : "black");
+    send("Evaluation: %d", trace.score);
+    return 0;
+}
+
+// One line per benchmark position, printed as soon as it is searched.
+void bench_print_position(int index) {
+    char move[8];
+    if (search_best[0].move == NO_MOVE)
+        snprintf(move, sizeof move, "0000");
+    else
+        move_to_string(search_best[0].move, move, sizeof move);
+    printf("%2d %-6s score %6d nodes %10" PRIu64 "  %s\n", index + 1, move, search_best[0].value,
+           search_info.node_count, bench_position(index));
+}
+
+// "vorn bench [DEPTH]".
+int bench_command(int argc, char** argv) {
+    int depth = BENCH_DEFAULT_DEPTH;
+    if (argc >= 3 && !read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) {
+        fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH from 1 to %d, default %d)\n", BENCH_MAX_DEPTH,
+                BENCH_DEFAULT_DEPTH);
+        return 1;
+    }
+    engine_startup(false);
+    bench_run(depth, true);
+    return 0;
+}
+
+}  // namespace
+
+int cli_main(int argc, char** argv) {
+    if (strcmp(argv[1], "perft") == 0) return perft_command(argc, argv);
+    if (strcmp(argv[1], "eval") == 0) return eval_command(argc, argv);
+    if (strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
+    fprintf(stderr,
+            "usage: vorn                  the UCI engine\n"
+            "       vorn perft DEPTH [FEN]\n"
+            "       vorn eval [FEN]\n"
+            "       vorn bench [DEPTH]\n");
+    return 1;
+}
 
 void cli_startup() {
     engine_startup(false);
@@ -26,4 +166,31 @@ const char* cli_fen(int argc, char** argv, int first, char* buffer, int size) {
         buffer[length] = '\0';
     }
     return buffer;
+}
+
+uint64_t bench_run(int depth, bool print) {
+    // Default options apart from a fixed 16 MiB table and no book, so that no
+    // file in the working directory can change the result; the settings that
+    // depend on options are read again as after a "setoption".
+    option_init();
+    option_set("Hash", "16");
+    option_set("OwnBook", "false");
+    pawn_read_options();
+    material_read_options();
+    book_open();
+    pst_init();
+    eval_read_options();
+    // A fresh table, whatever ran before: the first init() allocates one, and
+    // otherwise it is allocated here.
+    const bool first_init = !engine_state.initialised;
+    init();
+    if (!first_init) tt_allocate(option_get_int("Hash"));
+
+    double elapsed = 0.0;
+    const uint64_t total = bench_search(depth, print ? bench_print_position : nullptr, &elapsed);
+    if (print) {
+        const double nps = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
+        printf("%" PRIu64 " nodes %.0f nps\n", total, nps);
+    }
+    return total;
 }

@@ -114,8 +114,9 @@ void init() {
     if (engine_state.initialised) return;
     engine_state.initialised = true;
 
+    search_report = {send_pv, send_currmove, send_info};
     book_open();
-    tt_allocate();
+    tt_allocate(option_get_int("Hash"));
     pawn_init();
     pawn_table_init();
     material_read_options();

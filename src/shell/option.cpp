@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "base/io.h"
+#include "book/book.h"
+#include "eval/eval.h"
+#include "search/settings.h"
 #include "search/tt.h"
 #include "shell/loop.h"
 
@@ -55,9 +58,65 @@ bool string_equal_nocase(const char* s1, const char* s2) {
     }
 }
 
+namespace {
+
+// Set once every row holds a value; until then the records are not filled.
+bool options_complete = false;
+
+// Any text other than the two plain words means the restricted form.
+OptionSwitch option_get_switch(const char* name, const char* always, const char* never) {
+    const char* value = option_get(name);
+    if (string_equal_nocase(value, never)) return OptionSwitch::Never;
+    if (string_equal_nocase(value, always)) return OptionSwitch::Always;
+    return OptionSwitch::Restricted;
+}
+
+// The subsystems below the shell never read the table: their option records
+// are filled from it after every change, so each reads the current values at
+// the moments it always did (the search at its start, the evaluation and the
+// book when the shell applies a "setoption").
+void option_publish() {
+    SearchOptions* search = &search_options;
+    search->multipv = option_get_int("MultiPV");
+    search->own_book = option_get_bool("OwnBook");
+    search->null_move = option_get_switch("NullMove Pruning", "Always", "Never");
+    search->null_move_reduction = option_get_int("NullMove Reduction");
+    search->verification = option_get_switch("Verification Search", "Always", "Never");
+    search->verification_reduction = option_get_int("Verification Reduction");
+    search->history_pruning = option_get_bool("History Pruning");
+    search->history_threshold = option_get_int("History Threshold");
+    search->history_pruning_extended = option_get_bool("Vorn Extended History Pruning");
+    search->futility_pruning = option_get_bool("Futility Pruning");
+    search->futility_margin = option_get_int("Futility Margin");
+    search->futility_margin_extended = option_get_int("Extended Futility Margin");
+    search->delta_pruning = option_get_bool("Delta Pruning");
+    search->delta_margin = option_get_int("Delta Margin");
+    search->qs_check_plies = option_get_int("Quiescence Check Plies");
+
+    EvalOptions* eval = &eval_options;
+    eval->material = option_get_int("Material");
+    eval->piece_activity = option_get_int("Piece Activity");
+    eval->king_safety = option_get_int("King Safety");
+    eval->pawn_structure = option_get_int("Pawn Structure");
+    eval->passed_pawns = option_get_int("Passed Pawns");
+    eval->lazy_eval = option_get_bool("Vorn Lazy Eval");
+    eval->lazy_eval_margin = option_get_int("Vorn Lazy Eval Margin");
+    eval->king_safety_variant = option_get_bool("Vorn King Safety");
+    eval->king_safety_margin = option_get_int("Vorn King Safety Margin");
+
+    book_options.own_book = option_get_bool("OwnBook");
+    book_options.file = option_get("BookFile");
+}
+
+}  // namespace
+
 void option_init() {
+    // The records are filled once, when every row holds its default.
+    options_complete = false;
     for (OptionRow* row = option_table; row->name != nullptr; row++)
         option_set(row->name, row->default_value);
+    options_complete = true;
+    option_publish();
 }
 
 void option_list() {
@@ -82,6 +141,7 @@ bool option_set(const char* name, const char* value) {
     char* copy = my_strdup(value);
     free(row->value);
     row->value = copy;
+    if (options_complete) option_publish();
     return true;
 }
 
@@ -122,6 +182,6 @@ void parse_setoption(char* line) {
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
         tt_release();
-        tt_allocate();
+        tt_allocate(option_get_int("Hash"));
     }
 }

@@ -17,8 +17,6 @@ static_assert(sizeof(report_lines) / sizeof(report_lines[0]) == MULTIPV_MAX, "on
 
 namespace {
 
-constexpr int SCORE_DROP = 50;
-
 // The last report of each line index, by index.
 ReportLine line_rows[MULTIPV_MAX];
 
@@ -97,18 +95,6 @@ void send_pv() {
             if (format == nullptr) continue;
             send(format, r + 1, line->depth, line->seldepth, line->mate != 0 ? line->mate : line->value,
                  line->time, static_cast<int64_t>(line->nodes), line->text);
-        }
-    }
-
-    // A score that falls well below the previous iteration's keeps the search
-    // going; any other report clears the flag.
-    if (best->depth > 1) {
-        if (best->value <= search_root.last_value - SCORE_DROP) {
-            search_root.fail_low = true;
-            search_root.easy_move = false;
-            search_root.time_to_stop = false;
-        } else {
-            search_root.fail_low = false;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "shell/cli.h"
 #include "shell/option.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "search/full.h"
 
+#include "search/node.h"
 #include "search/quiesce.h"
 #include "search_fixture.h"
 

@@ -3,6 +3,7 @@
 #include "search/quiesce.h"
 
 #include "board/legal.h"
+#include "search/node.h"
 #include "search_fixture.h"
 
 namespace search_test {

@@ -56,7 +56,7 @@ class TransTableTest : public ::testing::Test {
         if (std::string(option_get("Hash")) != "16" || trans_table.entry_count != (1u << 20) + 3) {
             option_set("Hash", "16");
             tt_release();
-            tt_allocate();
+            tt_allocate(option_get_int("Hash"));
         }
         tt_clear();
     }
@@ -86,7 +86,7 @@ TEST_F(TransTableTest, AllocationSizesFromTheOptionAndStartsEmpty) {
         tt_release();
         EXPECT_EQ(trans_table.entries, nullptr);
         EXPECT_EQ(trans_table.entry_count, 0u);
-        tt_allocate();
+        tt_allocate(option_get_int("Hash"));
         EXPECT_EQ(trans_table.entry_count, c.slots + 3) << c.hash;
         EXPECT_EQ(trans_table.index_mask, c.slots - 1) << c.hash;
         EXPECT_EQ(trans_table.generation, 0);
@@ -346,7 +346,7 @@ TEST_F(TransTableTest, UnallocatedTableFindsNothingAndStoresNothing) {
     tt_store(key_at(7, 7), 1234, 5, 10, 20);
     EXPECT_FALSE(probe(key_at(7, 7)).found);
     EXPECT_EQ(tt_hashfull(), 0);
-    tt_allocate();
+    tt_allocate(option_get_int("Hash"));
     EXPECT_FALSE(probe(key_at(7, 7)).found);
 }
 
