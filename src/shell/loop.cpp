@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "book/book.h"
@@ -15,11 +17,10 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval/pst.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/go.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/option.h"
 #include "shell/position.h"
 #include "shell/report.h"
@@ -106,8 +107,14 @@ void loop_dispatch(char* line) {
         option_list();
         send("uciok");
     } else if (string_equal(line, "ucinewgame")) {
-        if (engine_free() && engine_state.initialised) tt_clear();
+        if (engine_free()) clear_hash();
     }
+}
+
+void clear_hash() {
+    if (!engine_state.initialised) return;
+    tt_clear();
+    ordering_reset();
 }
 
 void init() {
