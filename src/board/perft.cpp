@@ -7,17 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/io.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "shell/cli.h"
-#include "base/io.h"
 #include "shell/position.h"
-
-namespace {
-
-// Deep enough for any count that can finish, and well inside the key
-// history's reserve and the stack.
-constexpr int PERFT_MAX_DEPTH = 64;
 
 bool perft_read_depth(const char* text, int* depth) {
     char* end = nullptr;
@@ -26,8 +20,6 @@ bool perft_read_depth(const char* text, int* depth) {
     *depth = static_cast<int>(value);
     return true;
 }
-
-}  // namespace
 
 // The last ply is counted from the legal list without playing its moves.
 uint64_t perft(Board* board, int depth) {
@@ -56,20 +48,24 @@ int perft_command(int argc, char** argv) {
     const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
     static Board board;
     board_from_fen(&board, fen);
+    perft_divide(&board, depth);
+    return 0;
+}
 
+uint64_t perft_divide(Board* board, int depth) {
     MoveList list;
-    movegen_legal(&board, &list);
+    movegen_legal(board, &list);
     uint64_t total = 0;
     for (int i = 0; i < list.size; i++) {
         UndoRecord undo;
-        board_make_move(&board, &undo, list.move[i]);
-        uint64_t nodes = perft(&board, depth - 1);
-        board_unmake_move(&board, &undo, list.move[i]);
+        board_make_move(board, &undo, list.move[i]);
+        uint64_t nodes = perft(board, depth - 1);
+        board_unmake_move(board, &undo, list.move[i]);
         total += nodes;
         char text[8];
         move_to_string(list.move[i], text, sizeof text);
         printf("%s: %" PRIu64 "\n", text, nodes);
     }
     printf("\nNodes searched: %" PRIu64 "\n", total);
-    return 0;
+    return total;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/king.h"
@@ -17,7 +18,6 @@
 #include "eval/pieces.h"
 #include "eval/recog.h"
 #include "shell/cli.h"
-#include "base/io.h"
 #include "shell/option.h"
 
 int activity_weight = 256;
@@ -315,9 +315,13 @@ int eval_command(int argc, char** argv) {
     const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
     static Board board;
     board_from_fen(&board, fen);
+    eval_print(&board, fen);
+    return 0;
+}
 
+void eval_print(const Board* board, const char* fen) {
     EvalTrace trace;
-    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+    eval_trace(board, -SCORE_MATE, SCORE_MATE, &trace);
 
     send("Position: %s", fen);
     send("%-14s %8s %8s", "Term (white)", "Opening", "Endgame");
@@ -341,7 +345,6 @@ int eval_command(int argc, char** argv) {
     } else {
         send("Blend (white): %d", trace.blended);
     }
-    send("Side to move: %s", board.side_to_move == WHITE ? "white" : "black");
+    send("Side to move: %s", board->side_to_move == WHITE ? "white" : "black");
     send("Evaluation: %d", trace.score);
-    return 0;
 }

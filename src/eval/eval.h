@@ -51,3 +51,6 @@ int eval_trace(const Board* board, int alpha, int beta, EvalTrace* trace);
 
 // "vorn eval [FEN]": prints the terms of the evaluation; returns the exit status.
 int eval_command(int argc, char** argv);
+// The term table of "vorn eval" for the board, headed by the FEN text; the
+// UCI loop's "eval" prints through it too.
+void eval_print(const Board* board, const char* fen);

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int BENCH_MAX_DEPTH = 30;
-
 // Openings, middlegames with tactics, endgames, positions in check and
 // positions with promotions.
 constexpr const char* BENCH_POSITIONS[] = {
@@ -76,6 +74,8 @@ constexpr const char* BENCH_POSITIONS[] = {
 constexpr int BENCH_POSITION_COUNT = static_cast<int>(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
 static_assert(BENCH_POSITION_COUNT >= 30, "the benchmark covers at least thirty positions");
 
+}  // namespace
+
 bool bench_read_depth(const char* text, int* depth) {
     char* end = nullptr;
     long value = strtol(text, &end, 10);
@@ -83,8 +83,6 @@ bool bench_read_depth(const char* text, int* depth) {
     *depth = static_cast<int>(value);
     return true;
 }
-
-}  // namespace
 
 int bench_position_count() { return BENCH_POSITION_COUNT; }
 

@@ -6,6 +6,10 @@
 
 // The depth of a plain "vorn bench": a few seconds for the whole set.
 constexpr int BENCH_DEFAULT_DEPTH = 8;
+constexpr int BENCH_MAX_DEPTH = 30;
+
+// A depth text of 1..BENCH_MAX_DEPTH and nothing else.
+bool bench_read_depth(const char* text, int* depth);
 
 int bench_command(int argc, char** argv);
 int bench_position_count();

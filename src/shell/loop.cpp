@@ -20,6 +20,7 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "shell/debug.h"
 #include "shell/go.h"
 #include "shell/option.h"
 #include "shell/position.h"
@@ -58,6 +59,10 @@ void loop_step() {
 static bool engine_free() { return !engine_state.searching && !engine_state.bestmove_pending; }
 
 void loop_dispatch(char* line) {
+    // The developer commands (d, eval, go perft, bench); ignored while a
+    // search runs or holds its answer, as the commands that change the game are.
+    if (engine_free() && debug_command(line)) return;
+
     if (string_start_with(line, "debug ")) {
         // Nothing.
     } else if (string_start_with(line, "go ")) {
