@@ -11,6 +11,10 @@
 # make fuzz      feeds generated sessions to the sanitizer-built engine
 #                (FUZZ_SECONDS, FUZZ_SEED)
 # make soak      plays the release engine against itself (SOAK_GAMES, SOAK_SEED)
+# make install   builds the engine and installs it with its manual page under
+#                PREFIX (default /usr/local): bin/vorn, share/man/man6/vorn.6;
+#                DESTDIR is put in front of both for staged installs
+# make uninstall removes what make install installed
 # JOBS=N         parallel build and test jobs (default 2)
 
 SANITIZE ?= 0
@@ -20,6 +24,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= 1
 SOAK_GAMES ?= 10
 SOAK_SEED ?= 1
+
+PREFIX ?= /usr/local
+BINDIR := $(DESTDIR)$(PREFIX)/bin
+MAN6DIR := $(DESTDIR)$(PREFIX)/share/man/man6
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR := build-sanitize
@@ -39,7 +47,7 @@ export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1:exitcode=87
 NATIVE ?= 0
 PGO_FLAGS := -DCMAKE_BUILD_TYPE=Release -DVORN_NATIVE=$(if $(filter 1,$(NATIVE)),ON,OFF)
 
-.PHONY: all configure run test native profile-build windows fuzz soak clean
+.PHONY: all configure run test native profile-build windows fuzz soak clean install uninstall
 
 all: configure
 	cmake --build $(BUILD_DIR) --target vorn -j $(JOBS)
@@ -83,6 +91,14 @@ fuzz:
 soak: configure
 	cmake --build $(BUILD_DIR) --target vorn soak -j $(JOBS)
 	./$(BUILD_DIR)/tools/soak $(BUILD_DIR)/vorn --games $(SOAK_GAMES) --seed $(SOAK_SEED) --pgn $(BUILD_DIR)/soak.pgn
+
+install: all
+	install -d "$(BINDIR)" "$(MAN6DIR)"
+	install -m 755 $(BUILD_DIR)/vorn "$(BINDIR)/vorn"
+	install -m 644 doc/vorn.6 "$(MAN6DIR)/vorn.6"
+
+uninstall:
+	rm -f "$(BINDIR)/vorn" "$(MAN6DIR)/vorn.6"
 
 clean:
 	rm -rf build build-sanitize build-windows build-native build-pgo
