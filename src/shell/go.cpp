@@ -91,7 +91,7 @@ void parse_go(char* line) {
     bool ponder = false;
     int64_t nodes = 0;
     bool searchmoves = false;
-    static MoveList moves;
+    MoveList moves;
     moves.size = 0;
 
     char* cursor = line;
