@@ -27,6 +27,10 @@
 
 namespace {
 
+// The move number of the game position (see debug_position_set).
+constexpr int MOVE_NUMBER_MAX = 1000000;
+int game_move_number = 1;
+
 // "a1" .. "h8" of a playing square.
 void square_text(Square sq, char* text) {
     text[0] = static_cast<char>('a' + square_file(sq) - 4);
@@ -58,7 +62,7 @@ void print_board() {
     send("%s", "");
 
     char fen[LINE_SIZE];
-    board_to_fen(board, fen, sizeof fen);
+    board_to_fen(board, game_move_number, fen, sizeof fen);
     send("Fen: %s", fen);
     send("Key: %016" PRIX64, board->position_key);
 
@@ -78,7 +82,7 @@ void print_board() {
 
 void print_eval() {
     char fen[LINE_SIZE];
-    board_to_fen(&position_board, fen, sizeof fen);
+    board_to_fen(&position_board, game_move_number, fen, sizeof fen);
     eval_print(&position_board, fen);
 }
 
@@ -135,7 +139,26 @@ bool command_is(const char* line, const char* word, const char** argument) {
 
 }  // namespace
 
-void board_to_fen(const Board* board, char* text, int size) {
+void debug_position_set(const char* fen) {
+    // The sixth blank-separated field, when it is a number of 1 or more.
+    const char* p = fen;
+    for (int field = 0; field < 5 && *p != '\0'; field++) {
+        while (*p == ' ') p++;
+        while (*p != '\0' && *p != ' ') p++;
+    }
+    while (*p == ' ') p++;
+    long number = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (number <= MOVE_NUMBER_MAX) number = number * 10 + (*p - '0');
+    game_move_number =
+        number < 1 ? 1 : (number > MOVE_NUMBER_MAX ? MOVE_NUMBER_MAX : static_cast<int>(number));
+}
+
+void debug_move_played(const Board* board) {
+    if (board->side_to_move == WHITE && game_move_number < MOVE_NUMBER_MAX) game_move_number++;
+}
+
+void board_to_fen(const Board* board, int move_number, char* text, int size) {
     std::string fen;
     for (int row = 11; row >= 4; row--) {
         int empty = 0;
@@ -166,7 +189,7 @@ void board_to_fen(const Board* board, char* text, int size) {
         square_text(board->en_passant, sq);
         fen += sq;
     }
-    fen += ' ' + std::to_string(board->halfmove_clock) + " 1";
+    fen += ' ' + std::to_string(board->halfmove_clock) + ' ' + std::to_string(move_number);
     snprintf(text, static_cast<size_t>(size), "%s", fen.c_str());
 }
 

@@ -8,5 +8,11 @@ struct Board;
 // The caller offers lines only while no search runs or holds its answer.
 bool debug_command(const char* line);
 
-// The FEN text of the board. The board keeps no move number: it is given as 1.
-void board_to_fen(const Board* board, char* text, int size);
+// The FEN text of the board with the given move number.
+void board_to_fen(const Board* board, int move_number, char* text, int size);
+
+// The game's move number, which the board does not keep: the position
+// command reports the FEN it sets up (its sixth field, 1 when there is none)
+// and each move it plays.
+void debug_position_set(const char* fen);
+void debug_move_played(const Board* board);

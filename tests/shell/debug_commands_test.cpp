@@ -62,11 +62,9 @@ TEST(DebugCommands, EvalPrintsTheTableOfTheCommandLineTool) {
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w Kq f6 0 3",  // en passant on
     };
     for (const char* fen : fens) {
-        // The loop heads the table with its own FEN text, which for these
-        // positions is the text given (the move number is not kept).
-        std::string text = fen;
-        text = text.substr(0, text.rfind(' ')) + " 1";
-        EXPECT_EQ(uci_session("position fen " + std::string(fen) + "\neval\n"), tool({"eval", text})) << fen;
+        // The loop heads the table with its own FEN text of the position,
+        // which for these is the text given.
+        EXPECT_EQ(uci_session("position fen " + std::string(fen) + "\neval\n"), tool({"eval", fen})) << fen;
     }
 }
 
@@ -140,19 +138,26 @@ TEST(DebugCommands, BenchRunsAsTheCommandLineToolAndLeavesTheSessionAlone) {
 
 TEST(DebugCommands, DShowsTheBoardItsFenKeyAndCheckers) {
     struct Case {
+        const char* position;
         const char* fen;
         const char* checkers;
     };
     const Case cases[] = {
-        {START_FEN, "Checkers: -"},
-        {"4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", "Checkers: e2"},
-        {"4k3/8/8/8/1b6/8/4r3/4K3 w - - 7 1", "Checkers: e2 b4"},
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w Kq f6 0 1", "Checkers: -"},
+        {"position startpos", START_FEN, "Checkers: -"},
+        {"position fen 4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", "Checkers: e2"},
+        {"position fen 4k3/8/8/8/1b6/8/4r3/4K3 w - - 7 61", "4k3/8/8/8/1b6/8/4r3/4K3 w - - 7 61",
+         "Checkers: e2 b4"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q -", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "Checkers: -"},
+        // The move number counts on from the FEN's with each black move.
+        {"position startpos moves e2e4 d7d5 e4e5 f7f5",
+         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "Checkers: -"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K3 b Q - 3 40 moves e8d7 a1a7", "8/R2k4/8/8/8/8/8/4K3 b - - 5 41",
+         "Checkers: a7"},
     };
     test_engine_init();
     for (const Case& c : cases) {
-        std::vector<std::string> lines = uci_session(std::string("position fen ") + c.fen + "\nd\n");
-        ASSERT_EQ(lines.size(), 22u) << c.fen;
+        std::vector<std::string> lines = uci_session(std::string(c.position) + "\nd\n");
+        ASSERT_EQ(lines.size(), 22u) << c.position;
         // Eight ranks between rules, files below, then the three facts.
         for (int r = 0; r < 8; r++) {
             EXPECT_EQ(lines[2 * r], " +---+---+---+---+---+---+---+---+");
