@@ -206,7 +206,9 @@ TEST(GoSearchmoves, OnlyTheGivenMovesAreSearched) {
             rows = std::max(rows, std::atoi(field(row, "multipv").c_str()));
         }
         EXPECT_EQ(rows, c.rows) << c.go;
-        if (c.rows == 2) EXPECT_EQ(firsts.size(), c.moves.size()) << c.go;
+        if (c.rows == 2) {
+            EXPECT_EQ(firsts.size(), c.moves.size()) << c.go;
+        }
         EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return starts_with(line, "info string");
         })) << c.go;
