@@ -11,6 +11,10 @@
 # make fuzz      feeds generated sessions to the sanitizer-built engine
 #                (FUZZ_SECONDS, FUZZ_SEED)
 # make soak      plays the release engine against itself (SOAK_GAMES, SOAK_SEED)
+# make install   builds the engine and installs it with its manual page under
+#                PREFIX (default /usr/local): bin/vorn, share/man/man6/vorn.6;
+#                DESTDIR is put in front of both for staged installs
+# make uninstall removes what make install installed
 # make format    formats every C++ file of src/, tests/, support/ and tools/ in
 #                place with the repository's .clang-format
 # make format-check
@@ -28,6 +32,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= 1
 SOAK_GAMES ?= 10
 SOAK_SEED ?= 1
+
+PREFIX ?= /usr/local
+BINDIR := $(DESTDIR)$(PREFIX)/bin
+MAN6DIR := $(DESTDIR)$(PREFIX)/share/man/man6
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR := build-sanitize
@@ -51,7 +59,7 @@ CLANG_FORMAT ?= clang-format
 FORMAT_DIRS := src tests support tools
 BENCH_SIGNATURE := tests/bench.signature
 
-.PHONY: all configure run test native profile-build windows fuzz soak format format-check bench-check clean
+.PHONY: all configure run test native profile-build windows fuzz soak format format-check bench-check clean install uninstall
 
 all: configure
 	cmake --build $(BUILD_DIR) --target vorn -j $(JOBS)
@@ -95,6 +103,14 @@ fuzz:
 soak: configure
 	cmake --build $(BUILD_DIR) --target vorn soak -j $(JOBS)
 	./$(BUILD_DIR)/tools/soak $(BUILD_DIR)/vorn --games $(SOAK_GAMES) --seed $(SOAK_SEED) --pgn $(BUILD_DIR)/soak.pgn
+
+install: all
+	install -d "$(BINDIR)" "$(MAN6DIR)"
+	install -m 755 $(BUILD_DIR)/vorn "$(BINDIR)/vorn"
+	install -m 644 doc/vorn.6 "$(MAN6DIR)/vorn.6"
+
+uninstall:
+	rm -f "$(BINDIR)/vorn" "$(MAN6DIR)/vorn.6"
 
 format:
 	find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort | xargs $(CLANG_FORMAT) -i

@@ -86,6 +86,32 @@ double timer_cpu(const SearchTimer* timer) {
 
 [[noreturn]] void search_abort() { longjmp(search_info.abort_point, 1); }
 
+// "go nodes": whether the count has reached the limit.
+bool node_limit_reached() {
+    return search_limits.nodes_are_limited && search_info.node_count >= search_limits.node_limit;
+}
+
+// With a node limit the next check comes no later than the node that reaches
+// it, so that the search ends on the limit exactly; without one the check
+// schedule is left alone.
+void node_limit_countdown() {
+    if (!search_limits.nodes_are_limited || node_limit_reached()) return;
+    const uint64_t left = search_limits.node_limit - search_info.node_count;
+    if (left < static_cast<uint64_t>(search_info.check_countdown))
+        search_info.check_countdown = static_cast<int>(left);
+}
+
+// The root moves to search: every legal move, or those of "go searchmoves".
+void root_list_fill(MoveList* list) {
+    const MoveList* from =
+        search_limits.moves_are_restricted ? &search_limits.search_moves : &search_limits.root_moves;
+    list->size = from->size;
+    for (int i = 0; i < from->size; i++) {
+        list->move[i] = from->move[i];
+        list->value[i] = from->value[i];
+    }
+}
+
 // Iterative deepening; runs below the abort point, so search_check may leave
 // it at any node once the first root search is complete.
 void search_iterate() {
@@ -123,6 +149,7 @@ void search_iterate() {
             if (search_limits.depth_is_limited && i >= search_limits.multipv_last &&
                 depth >= search_limits.depth_limit)
                 search_root.time_to_stop = true;
+            if (node_limit_reached()) search_root.time_to_stop = true;
 
             if (search_limits.time_is_limited) {
                 const double t = search_info.time;
@@ -167,6 +194,10 @@ void search_clear() {
     search_limits.depth_limit = 0;
     search_limits.normal_time = 0.0;
     search_limits.max_time = 0.0;
+    search_limits.nodes_are_limited = false;
+    search_limits.node_limit = 0;
+    search_limits.moves_are_restricted = false;
+    search_limits.search_moves.size = 0;
 
     search_info.can_stop = false;
     search_info.stop_requested = false;
@@ -201,7 +232,8 @@ void search() {
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
 
-    if (search_options.own_book && !search_limits.infinite) {
+    // A restricted move list asks for an analysis of those moves: no book.
+    if (search_options.own_book && !search_limits.infinite && !search_limits.moves_are_restricted) {
         Move move = book_move(&position_board);
         if (move != NO_MOVE) {
             BestLine* line = &search_best[0];
@@ -217,24 +249,24 @@ void search() {
     }
 
     movegen_legal(&position_board, &search_limits.root_moves);
-    const int move_count = search_limits.root_moves.size;
-    if (move_count < search_limits.multipv_last + 1) search_limits.multipv_last = move_count - 1;
-    if (move_count == 0) {
+    if (search_limits.root_moves.size == 0) {
+        search_limits.multipv_last = -1;
         search_no_legal_move();
         return;
     }
-    if (move_count <= 1) {
+    // A forced reply needs no deep search; a single move chosen by
+    // searchmoves is analysed like any other.
+    if (search_limits.root_moves.size <= 1) {
         search_limits.depth_is_limited = true;
         search_limits.depth_limit = SINGLE_REPLY_DEPTH;
     }
 
     MoveList* list = &search_root.list;
-    list->size = move_count;
-    for (int i = 0; i < move_count; i++) {
-        list->move[i] = search_limits.root_moves.move[i];
-        list->value[i] = search_limits.root_moves.value[i];
-    }
+    root_list_fill(list);
+    const int move_count = list->size;
+    if (move_count < search_limits.multipv_last + 1) search_limits.multipv_last = move_count - 1;
     search_board_copy();
+    node_limit_countdown();
 
     tt_new_search();
     ordering_reset();
@@ -245,6 +277,15 @@ void search() {
     // search_check comes back here (setjmp returns 1) when it aborts.
     if (setjmp(search_info.abort_point) == 0) search_iterate();
     search_update_current();
+
+    // Stopped before the first root move was searched: the first root move
+    // answers, as any legal move is better than none.
+    if (search_best[0].move == NO_MOVE) {
+        BestLine* line = &search_best[0];
+        line->move = search_root.list.move[0];
+        line->pv[0] = line->move;
+        line->pv[1] = NO_MOVE;
+    }
 }
 
 int search_full_root(MoveList* list, Board* board, int depth, bool first_iteration) {
@@ -285,15 +326,22 @@ void search_check() {
     if (search_limits.depth_is_limited && search_root.depth > search_limits.depth_limit)
         search_root.time_to_stop = true;
 
+    // Time, the node limit and "stop" end even the first root search, which
+    // in a position with many pieces can take far longer than the budget;
+    // the depth rule waits for it, so that a move has been searched.
+    bool out_of_budget = false;
     if (search_limits.time_is_limited) {
-        if (search_info.time >= search_limits.max_time) search_root.time_to_stop = true;
+        if (search_info.time >= search_limits.max_time) out_of_budget = true;
         if (search_info.time >= search_limits.normal_time && !search_root.fail_low &&
             !search_root.fail_low_before && search_root.move_pos == 0)
-            search_root.time_to_stop = true;
+            out_of_budget = true;
     }
+    if (node_limit_reached()) out_of_budget = true;
+    node_limit_countdown();
+    if (out_of_budget) search_root.time_to_stop = true;
 
-    if (!search_info.can_stop) return;
     if (search_info.stop_requested) search_abort();
+    if (!search_info.can_stop && !out_of_budget) return;
     if (search_root.time_to_stop && !search_limits.infinite) search_abort();
 }
 

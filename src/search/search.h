@@ -26,6 +26,12 @@ struct SearchLimits {
     bool time_is_limited;
     double normal_time;
     double max_time;
+    // "go nodes": the search ends once node_count reaches node_limit.
+    bool nodes_are_limited;
+    uint64_t node_limit;
+    // "go searchmoves": the root searches only these legal moves.
+    bool moves_are_restricted;
+    MoveList search_moves;
 };
 
 struct SearchTimer {

@@ -25,14 +25,7 @@
 #include "shell/option.h"
 #include "shell/position.h"
 
-namespace {
-
-// Deep enough for any count that can finish, and well inside the key
-// history's reserve and the stack.
-constexpr int PERFT_MAX_DEPTH = 64;
-
-// A whole argument that is a number from 1 to max.
-bool read_depth(const char* text, int max, int* depth) {
+bool cli_read_depth(const char* text, int max, int* depth) {
     char* end = nullptr;
     long value = strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 1 || value > max) return false;
@@ -40,48 +33,33 @@ bool read_depth(const char* text, int max, int* depth) {
     return true;
 }
 
-// "vorn perft DEPTH [FEN]": the count below each root move, then the total.
-int perft_command(int argc, char** argv) {
-    int depth = 0;
-    if (argc < 3 || !read_depth(argv[2], PERFT_MAX_DEPTH, &depth)) {
-        fprintf(stderr, "usage: vorn perft DEPTH [FEN]   (DEPTH from 1 to %d)\n", PERFT_MAX_DEPTH);
-        return 1;
-    }
-    cli_startup();
-    static char fen_buffer[LINE_SIZE];
-    const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
-    static Board board;
-    board_from_fen(&board, fen);
-
+uint64_t cli_perft_divide(Board* board, int depth) {
     MoveList list;
-    movegen_legal(&board, &list);
+    movegen_legal(board, &list);
     uint64_t total = 0;
     for (int i = 0; i < list.size; i++) {
         UndoRecord undo;
-        board_make_move(&board, &undo, list.move[i]);
-        uint64_t nodes = perft(&board, depth - 1);
-        board_unmake_move(&board, &undo, list.move[i]);
+        board_make_move(board, &undo, list.move[i]);
+        uint64_t nodes = perft(board, depth - 1);
+        board_unmake_move(board, &undo, list.move[i]);
         total += nodes;
         char text[8];
         move_to_string(list.move[i], text, sizeof text);
         printf("%s: %" PRIu64 "\n", text, nodes);
     }
     printf("\nNodes searched: %" PRIu64 "\n", total);
-    return 0;
+    return total;
 }
+
+namespace {
 
 void send_term(const char* name, const int value[2]) { send("%-14s %8d %8d", name, value[0], value[1]); }
 
-// "vorn eval [FEN]": the terms of the evaluation.
-int eval_command(int argc, char** argv) {
-    cli_startup();
-    static char buffer[LINE_SIZE];
-    const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
-    static Board board;
-    board_from_fen(&board, fen);
+}  // namespace
 
+void cli_eval_print(const Board* board, const char* fen) {
     EvalTrace trace;
-    eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+    eval_trace(board, -SCORE_MATE, SCORE_MATE, &trace);
 
     send("Position: %s", fen);
     send("%-14s %8s %8s", "Term (white)", "Opening", "Endgame");
@@ -105,8 +83,36 @@ int eval_command(int argc, char** argv) {
     } else {
         send("Blend (white): %d", trace.blended);
     }
-    send("Side to move: %s", board.side_to_move == WHITE ? "white" : "black");
+    send("Side to move: %s", board->side_to_move == WHITE ? "white" : "black");
     send("Evaluation: %d", trace.score);
+}
+
+namespace {
+
+// "vorn perft DEPTH [FEN]": the count below each root move, then the total.
+int perft_command(int argc, char** argv) {
+    int depth = 0;
+    if (argc < 3 || !cli_read_depth(argv[2], PERFT_MAX_DEPTH, &depth)) {
+        fprintf(stderr, "usage: vorn perft DEPTH [FEN]   (DEPTH from 1 to %d)\n", PERFT_MAX_DEPTH);
+        return 1;
+    }
+    cli_startup();
+    static char fen_buffer[LINE_SIZE];
+    const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
+    static Board board;
+    board_from_fen(&board, fen);
+    cli_perft_divide(&board, depth);
+    return 0;
+}
+
+// "vorn eval [FEN]": the terms of the evaluation.
+int eval_command(int argc, char** argv) {
+    cli_startup();
+    static char buffer[LINE_SIZE];
+    const char* fen = cli_fen(argc, argv, 2, buffer, LINE_SIZE);
+    static Board board;
+    board_from_fen(&board, fen);
+    cli_eval_print(&board, fen);
     return 0;
 }
 
@@ -124,7 +130,7 @@ void bench_print_position(int index) {
 // "vorn bench [DEPTH]".
 int bench_command(int argc, char** argv) {
     int depth = BENCH_DEFAULT_DEPTH;
-    if (argc >= 3 && !read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) {
+    if (argc >= 3 && !cli_read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) {
         fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH from 1 to %d, default %d)\n", BENCH_MAX_DEPTH,
                 BENCH_DEFAULT_DEPTH);
         return 1;

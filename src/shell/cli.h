@@ -16,6 +16,22 @@ void cli_startup();
 // joined by blanks; the start position when there is none.
 const char* cli_fen(int argc, char** argv, int first, char* buffer, int size);
 
+struct Board;
+
+// Deep enough for any perft count that can finish, and well inside the key
+// history's reserve and the stack.
+constexpr int PERFT_MAX_DEPTH = 64;
+
+// A whole argument that is a number from 1 to max.
+bool cli_read_depth(const char* text, int max, int* depth);
+// The lines of "vorn perft" for the board: each legal move with its count,
+// then the total (returned too); the board is left as it was. The UCI loop's
+// "go perft" prints through it too.
+uint64_t cli_perft_divide(Board* board, int depth);
+// The term table of "vorn eval" for the board, headed by the FEN text; the
+// UCI loop's "eval" prints through it too.
+void cli_eval_print(const Board* board, const char* fen);
+
 // The benchmark as "vorn bench" runs it: default options apart from a fixed
 // 16 MiB table and no book, a freshly cleared table, then every built-in
 // position searched to the depth. Returns the total node count. With print,

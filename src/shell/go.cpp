@@ -13,6 +13,7 @@
 #include "base/io.h"
 #include "board/board.h"
 #include "search/search.h"
+#include "shell/go_limits.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"
@@ -88,6 +89,10 @@ void parse_go(char* line) {
     double move_time = -1.0;
     bool infinite = false;
     bool ponder = false;
+    int64_t nodes = 0;
+    bool searchmoves = false;
+    MoveList moves;
+    moves.size = 0;
 
     char* cursor = line;
     next_token(&cursor);  // "go"
@@ -112,19 +117,24 @@ void parse_go(char* line) {
         } else if (strcmp(token, "movetime") == 0) {
             move_time = read_int(argument) * 0.001;
         } else if (strcmp(token, "nodes") == 0) {
-            read_int64(argument);  // there is no node limit
+            nodes = read_int64(argument);
         } else if (strcmp(token, "ponder") == 0) {
             ponder = true;
         } else if (strcmp(token, "winc") == 0) {
             white_inc = read_int(argument) * 0.001;
         } else if (strcmp(token, "wtime") == 0) {
             white_time = read_int(argument) * 0.001;
+        } else if (strcmp(token, "searchmoves") == 0) {
+            searchmoves = true;
+        } else if (searchmoves) {
+            // Every other word after "searchmoves" names a root move.
+            searchmoves_add(&moves, token);
         }
-        // "searchmoves" and its moves, and anything else, are skipped: every
-        // legal move is searched.
+        // Anything else is skipped.
     }
 
     search_clear();
+    report_clear();
 
     const int option_depth = option_get_int("Search Depth");
     if (option_depth > 0) depth = option_depth;
@@ -154,6 +164,26 @@ void parse_go(char* line) {
         search_limits.time_is_limited = true;
         go_clock_times(own_time, increment, moves_to_go, option_get_bool("Ponder"),
                        &search_limits.normal_time, &search_limits.max_time);
+    }
+
+    // The time lost in transit comes off every budget; 0 keeps them as computed.
+    int overhead_ms = option_get_int("Move Overhead");
+    if (overhead_ms > MOVE_OVERHEAD_MAX_MS) overhead_ms = MOVE_OVERHEAD_MAX_MS;
+    const double overhead = overhead_ms * 0.001;
+    if (search_limits.time_is_limited && overhead > 0.0) {
+        search_limits.normal_time = move_overhead_cut(search_limits.normal_time, overhead);
+        search_limits.max_time = move_overhead_cut(search_limits.max_time, overhead);
+    }
+
+    // A node limit of 0 or less is no limit. When none of the moves named
+    // by searchmoves is legal, every legal move is searched.
+    if (nodes > 0) {
+        search_limits.nodes_are_limited = true;
+        search_limits.node_limit = static_cast<uint64_t>(nodes);
+    }
+    if (moves.size > 0) {
+        search_limits.moves_are_restricted = true;
+        search_limits.search_moves = moves;
     }
 
     search_limits.infinite = infinite || ponder;

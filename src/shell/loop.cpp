@@ -17,8 +17,10 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval/pst.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "shell/debug.h"
 #include "shell/go.h"
 #include "shell/option.h"
 #include "shell/position.h"
@@ -57,6 +59,10 @@ void loop_step() {
 static bool engine_free() { return !engine_state.searching && !engine_state.bestmove_pending; }
 
 void loop_dispatch(char* line) {
+    // The developer commands (d, eval, go perft, bench); ignored while a
+    // search runs or holds its answer, as the commands that change the game are.
+    if (engine_free() && debug_command(line)) return;
+
     if (string_start_with(line, "debug ")) {
         // Nothing.
     } else if (string_start_with(line, "go ")) {
@@ -106,8 +112,14 @@ void loop_dispatch(char* line) {
         option_list();
         send("uciok");
     } else if (string_equal(line, "ucinewgame")) {
-        if (engine_free() && engine_state.initialised) tt_clear();
+        if (engine_free()) clear_hash();
     }
+}
+
+void clear_hash() {
+    if (!engine_state.initialised) return;
+    tt_clear();
+    ordering_reset();
 }
 
 void init() {

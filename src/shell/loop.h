@@ -19,3 +19,6 @@ void loop_step();
 // Dispatches one command line (the body of loop_step).
 void loop_dispatch(char* line);
 void init();
+// "ucinewgame" and the "Clear Hash" button: the transposition table and the
+// move-ordering tables emptied (nothing to do before the first use).
+void clear_hash();

@@ -46,6 +46,8 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Vorn King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Vorn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Vorn History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    {"Clear Hash", true, "", "button", "", nullptr},
+    {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -122,6 +124,10 @@ void option_init() {
 void option_list() {
     for (const OptionRow* row = option_table; row->name != nullptr; row++) {
         if (!row->declared) continue;
+        if (strcmp(row->type, "button") == 0) {
+            send("option name %s type button", row->name);
+            continue;
+        }
         if (row->extra != nullptr && row->extra[0] != '\0')
             send("option name %s type %s default %s %s", row->name, row->type, row->value, row->extra);
         else
@@ -167,7 +173,26 @@ int option_get_int(const char* name) {
     return static_cast<int>(value);
 }
 
+// A button has no value: "setoption name <button>" presses it, and so does
+// the same line with a value, which is ignored.
+static bool press_button(char* line) {
+    char* name = strstr(line, "name ");
+    if (name == nullptr) return false;
+    name += 5;
+    char* end = strstr(name, " value");
+    if (end == nullptr) end = name + strlen(name);
+    while (end > name && end[-1] == ' ') end--;
+    const char saved = *end;
+    *end = '\0';
+    const OptionRow* row = option_find(name);
+    *end = saved;
+    if (row == nullptr || strcmp(row->type, "button") != 0) return false;
+    if (string_equal_nocase(row->name, "Clear Hash")) clear_hash();
+    return true;
+}
+
 void parse_setoption(char* line) {
+    if (press_button(line)) return;
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
     if (name == nullptr || value == nullptr || name >= value) return;

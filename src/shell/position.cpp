@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
+#include "shell/debug.h"
 
 Square square_from_string(const char* text) {
     if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;
@@ -120,6 +121,7 @@ void parse_position(char* line) {
         }
     }
     board_from_fen(&position_board, fen_text);
+    debug_position_set(fen_text);  // the move number, for "d" and "eval"
     if (moves == nullptr) return;
 
     const char* p = moves + 6;
@@ -153,5 +155,6 @@ void parse_position(char* line) {
         if (position_board.key_history_size >= HISTORY_LIMIT) board_trim_history(&position_board);
         UndoRecord undo;
         board_make_move(&position_board, &undo, move);
+        debug_move_played(&position_board);  // the move number, for "d" and "eval"
     }
 }

@@ -20,6 +20,10 @@ namespace {
 // The last report of each line index, by index.
 ReportLine line_rows[MULTIPV_MAX];
 
+// The index of the line in the first row of the table as it stands, the line
+// printed as "multipv 1": the best move comes from it.
+int first_row_line = 0;
+
 // The format of one row, by the bound of the line just recorded and by the
 // form of the score; nullptr for a bound that is none of the three.
 const char* pv_format(int flags, bool mate) {
@@ -65,6 +69,7 @@ void send_pv() {
     const BestLine* best = &search_best[index];
 
     ReportLine* row = &line_rows[index];
+    row->line = index;
     row->mate = value_to_mate(best->value);
     row->depth = best->depth;
     row->seldepth = search_info.seldepth;
@@ -87,6 +92,7 @@ void send_pv() {
         report_lines[k] = line_rows[j];
     }
     for (int j = index + 1; j <= last; j++) report_lines[j] = line_rows[j];
+    first_row_line = report_lines[0].line;
 
     if (best->depth > 1 || (best->depth == 1 && index == last)) {
         for (int r = 0; r <= last; r++) {
@@ -124,11 +130,17 @@ void send_hashfull() {
     send("info hashfull %.0f", fill);
 }
 
+void report_clear() { first_row_line = 0; }
+
 void send_best_move() {
     send_time_line();
     send_hashfull();
 
+    // The best move and the ponder move are those of the line reported first;
+    // with one line, or before any report of this search, that is line 0.
     const BestLine* line = &search_best[0];
+    if (first_row_line > 0 && first_row_line < MULTIPV_MAX && search_best[first_row_line].move != NO_MOVE)
+        line = &search_best[first_row_line];
     const Move best = line->move;
     if (best == NO_MOVE) {
         // No legal move at the root: the protocol's null move.

@@ -6,6 +6,7 @@
 #include "shell/position.h"
 
 struct ReportLine {
+    int line;  // the index of the line the row reports
     int mate;
     int depth;
     int seldepth;
@@ -21,5 +22,8 @@ void send_pv();
 void send_currmove();
 void send_info();
 void send_hashfull();
+// The move of the line reported as "multipv 1", with its ponder move.
 void send_best_move();
+// Forgets the reports of the last search (at the start of each search).
+void report_clear();
 int value_to_mate(int value);

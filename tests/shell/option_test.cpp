@@ -173,6 +173,8 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Vorn King Safety type check default false",
         "option name Vorn King Safety Margin type spin default 1700 min 500 max 3000",
         "option name Vorn Extended History Pruning type check default false",
+        "option name Clear Hash type button",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
     };
     EXPECT_EQ(listing(), expected);
 
