@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "base/io.h"
 
 Square square_from_string(const char* text) {
     if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;
@@ -119,7 +119,15 @@ void parse_position(char* line) {
             if (fen_text > moves - 1) fen_text = moves - 1;
         }
     }
-    board_from_fen(&position_board, fen_text);
+    // A text the board cannot take leaves the position as it was: read into a
+    // scratch board and keep it only when it is good.
+    static Board scratch;
+    char message[64];
+    if (!board_read_fen(&scratch, fen_text, message, sizeof message)) {
+        send("info string %s", message);
+        return;
+    }
+    position_board = scratch;
     if (moves == nullptr) return;
 
     const char* p = moves + 6;

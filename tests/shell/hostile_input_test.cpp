@@ -1,8 +1,10 @@
 // Input that used to end or freeze the engine, driven through pipes: half a
-// line during a search, over-long lines, runs of carriage returns.
+// line during a search, over-long lines, runs of carriage returns, a bare
+// "go", options set beyond their ranges.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,20 @@ TEST(HostileInput, HalfALineDoesNotHoldTheSearch) {
     engine.until("readyok");
 }
 
+TEST(HostileInput, BareGoSearchesUntilStop) {
+    Engine engine;
+    engine.send("position startpos moves e2e4");
+    engine.send("go");
+    engine.until("info depth 1");
+    expect_still_searching(&engine);
+    engine.send("isready");
+    std::vector<std::string> lines = engine.until("readyok");
+    EXPECT_FALSE(has_line_starting(lines, "bestmove"));
+    engine.send("stop");
+    lines = engine.until("bestmove");
+    EXPECT_FALSE(starts_with(lines.back(), "bestmove 0000")) << lines.back();
+}
+
 // The part of a line beyond 65,535 bytes is dropped, never run as a command.
 TEST(HostileInput, OverLongLinesAreCutAndTheirRestDropped) {
     struct Case {
@@ -96,6 +112,20 @@ TEST(HostileInput, OverLongLinesAreCutAndTheirRestDropped) {
         EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(err, "") << c.name;
     }
+}
+
+// "Search Depth" beyond its declared maximum of 20 searches 20 plies and ends.
+TEST(HostileInput, SearchDepthIsCutToItsRange) {
+    Engine engine;
+    engine.send("setoption name Search Depth value 100000");
+    // Bare kings: twenty plies take no time.
+    engine.send("position fen k7/8/8/8/8/8/8/K7 w - - 0 1");
+    engine.send("go depth 1");
+    std::vector<std::string> lines = engine.until("bestmove");
+    int deepest = 0;
+    for (const std::string& line : lines)
+        if (starts_with(line, "info depth ")) deepest = std::max(deepest, std::stoi(line.substr(11)));
+    EXPECT_EQ(deepest, 20);
 }
 
 }  // namespace
