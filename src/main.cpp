@@ -1,5 +1,6 @@
 // Entry point: the UCI engine, or one of the command-line tools.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
                 "       vorn bench [DEPTH]\n");
         return 1;
     }
+#ifdef SIGPIPE
+    // A GUI that closes our output should end us quietly: the failing write
+    // ends the engine with status 0 (see send) instead of this signal.
+    signal(SIGPIPE, SIG_IGN);
+#endif
     engine_startup(true);
     loop();
 }

@@ -25,7 +25,10 @@ void send(const char* format, ...) {
     if (length < 0) return;
     if (length >= SEND_SIZE) length = SEND_SIZE - 1;
     buffer[length] = '\n';
-    fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
+    size_t size = static_cast<size_t>(length) + 1;
+    // A write that fails means the reader has closed its end (the GUI is
+    // gone): nobody can be answered any more, so the engine ends normally.
+    if (fwrite(buffer, 1, size, stdout) != size) exit(EXIT_SUCCESS);
 }
 
 void my_fatal(const char* format, ...) {

@@ -1,8 +1,9 @@
 // Input that used to end or freeze the engine, driven through pipes: half a
 // line during a search, over-long lines, runs of carriage returns, a bare
-// "go", options set beyond their ranges.
+// "go", options set beyond their ranges, a GUI that closes the engine's output.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -126,6 +127,16 @@ TEST(HostileInput, SearchDepthIsCutToItsRange) {
     for (const std::string& line : lines)
         if (starts_with(line, "info depth ")) deepest = std::max(deepest, std::stoi(line.substr(11)));
     EXPECT_EQ(deepest, 20);
+}
+
+TEST(HostileInput, AClosedOutputEndsTheEngineWithStatusZero) {
+    Engine engine;
+    close(engine.process.from_engine);
+    engine.process.from_engine = -1;
+    engine.send("uci");
+    engine.send("isready");
+    EXPECT_EQ(engine_wait(&engine.process, ANSWER_MS), 0);
+    EXPECT_EQ(engine_stderr(&engine.process), "");
 }
 
 }  // namespace
