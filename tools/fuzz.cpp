@@ -17,7 +17,8 @@
 // splits the input into lines the way the engine does to count them).
 // A signal, a sanitizer report, any other status or a hang is a failure: the
 // tool prints the session's seed and writes its input to DIR/fuzz-<seed>.txt,
-// so `ENGINE < DIR/fuzz-<seed>.txt` replays it. Exit status 0 when every
+// so `ENGINE < DIR/fuzz-<seed>.txt` replays it (DIR also keeps the FIFO and
+// the huge book the sessions name). Exit status 0 when every
 // session passed, 1 otherwise.
 //
 // Session k of a run uses the seed S + k; --replay SEED runs that one session
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -907,20 +909,26 @@ bool write_file(const std::string& path, const std::string& text) {
 // position's in the widespread format, a million times.
 bool make_book_files() {
     struct stat status;
-    if (stat(fifo_book_path.c_str(), &status) != 0 && mkfifo(fifo_book_path.c_str(), 0600) != 0) return false;
+    // Another run may make the same files at the same time: an existing FIFO
+    // will do, and the book is written under a name of its own and renamed.
+    if (mkfifo(fifo_book_path.c_str(), 0600) != 0 && errno != EEXIST) return false;
     if (stat(huge_book_path.c_str(), &status) == 0 && status.st_size == 16000000) return true;
     const unsigned char record[16] = {0x46, 0x3b, 0x96, 0x18, 0x16, 0x91, 0xfc, 0x9c,
                                       0x03, 0x1c, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};  // e2e4, weight 1
     std::string block;
     for (int i = 0; i < 4096; i++) block.append(reinterpret_cast<const char*>(record), sizeof record);
-    FILE* file = fopen(huge_book_path.c_str(), "wb");
+    const std::string temporary = huge_book_path + "." + std::to_string(getpid());
+    FILE* file = fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;
     bool ok = true;
     for (int written = 0; written < 1000000 && ok; written += 4096) {
         size_t count = static_cast<size_t>(1000000 - written < 4096 ? 1000000 - written : 4096);
         ok = fwrite(block.data(), 16, count, file) == count;
     }
-    return fclose(file) == 0 && ok;
+    ok = fclose(file) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), huge_book_path.c_str()) == 0;
+    if (!ok) remove(temporary.c_str());
+    return ok;
 }
 
 void usage() {
