@@ -88,8 +88,12 @@ int read_some(char* into, int size) {
 int bytes_waiting() {
     DWORD count = 0;
     if (input_is_pipe) {
-        if (!PeekNamedPipe(input_handle, nullptr, 0, nullptr, &count, nullptr)) return -1;
-        return static_cast<int>(count);
+        if (PeekNamedPipe(input_handle, nullptr, 0, nullptr, &count, nullptr)) return static_cast<int>(count);
+        // A broken pipe is the end; any other failure (a file, or a pipe the
+        // query does not know) is left to the read, which returns data or
+        // meets the end.
+        if (GetLastError() == ERROR_BROKEN_PIPE) return -1;
+        return BUFFER_SIZE;
     }
     GetNumberOfConsoleInputEvents(input_handle, &count);
     return count > 1 ? BUFFER_SIZE : 0;
