@@ -5,14 +5,20 @@
 //
 // Every session mixes well-formed dialogues with malformed input: missing
 // arguments, unknown words, huge and negative numbers, empty lines, lines of
-// 70000 characters, NUL and other control bytes, CR LF endings, FEN texts with
-// every field broken, illegal and malformed move lists, odd "setoption" names
-// and values, and commands that arrive while a search runs. The input is
-// closed at the end of the session; the engine must then end with status 0, or
-// with status 1 and exactly one of its own fatal messages on standard error.
+// 70000 characters and more, half lines that are finished later, NUL and other
+// control bytes, CR LF endings, FEN texts with every field broken, illegal and
+// malformed move lists, bare and negative "go" commands, odd "setoption" names
+// and values (book files that are FIFOs, the engine's own input and output, or
+// a book with a million records for one key), and commands that arrive while a
+// search runs. Each session ends with "isready" and then its input is closed.
+// A session ends only by "quit" or by the end of its input, with status 0 and
+// nothing on standard error; without a "quit" every "isready" of the session,
+// the final one included, must have been answered with "readyok" (the tool
+// splits the input into lines the way the engine does to count them).
 // A signal, a sanitizer report, any other status or a hang is a failure: the
 // tool prints the session's seed and writes its input to DIR/fuzz-<seed>.txt,
-// so `ENGINE < DIR/fuzz-<seed>.txt` replays it. Exit status 0 when every
+// so `ENGINE < DIR/fuzz-<seed>.txt` replays it (DIR also keeps the FIFO and
+// the huge book the sessions name). Exit status 0 when every
 // session passed, 1 otherwise.
 //
 // Session k of a run uses the seed S + k; --replay SEED runs that one session
@@ -22,8 +28,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -96,6 +104,10 @@ const std::vector<std::string> VALID_FENS = {
     "8/1P6/8/8/8/8/6p1/k6K w - - 0 60",
     "k7/8/8/8/8/8/8/BB2KBB1 w - - 0 1",
 };
+
+// Book files made once per run in the output directory: a FIFO nobody writes
+// to, and a book of a million records for the start position.
+std::string fifo_book_path, huge_book_path;
 
 // Plays up to `plies` random legal moves on the board and returns their text.
 std::vector<std::string> random_game(Rng& rng, Board* board, int plies) {
@@ -399,12 +411,21 @@ std::string setoption_command(Rng& rng) {
         "/nonexistent/book.bin",
         "/dev/null",
         "/dev/zero",
+        "/dev/stdin",
+        "/proc/self/fd/0",
+        "/proc/self/fd/1",
         "a b c",
         "value",
         "name Hash value 8",
     };
     std::string name = pick_of(rng, names);
     std::string value;
+    if (chance(rng, 6)) {
+        // Book files that are no regular file, and one with a huge key.
+        return "setoption name BookFile value " +
+               pick_of(rng, std::vector<std::string>{fifo_book_path, huge_book_path, "/dev/stdin",
+                                                     "/proc/self/fd/1"});
+    }
     switch (pick(rng, 0, 3)) {
         case 0:
             value = pick_of(rng, words);
@@ -450,10 +471,20 @@ std::string setoption_command(Rng& rng) {
 std::string go_command(Rng& rng, bool* unbounded) {
     *unbounded = false;
     std::string line = "go";
-    switch (pick(rng, 0, 12)) {
+    switch (pick(rng, 0, 13)) {
         case 0:
         case 1:
             line += " depth " + std::to_string(pick(rng, 1, 3));
+            break;
+        case 13:
+            // Negative figures count as 0 (clocks) or 1 (depths); a bare "go"
+            // searches until "stop".
+            line +=
+                pick_of(rng, std::vector<std::string>{"", " wtime -1 btime -1", " wtime -1", " btime -1",
+                                                      " depth -1", " mate -1", " movetime -1",
+                                                      " wtime -5000 btime -5000 winc -100 binc -100",
+                                                      " wtime 300 btime 300", " wtime 900 btime 50 winc 20"});
+            *unbounded = line == "go";
             break;
         case 2:
         case 3:
@@ -506,10 +537,13 @@ std::string go_command(Rng& rng, bool* unbounded) {
                 line += " depth 1";
                 break;
             }
-            // A keyword without its argument ends the program with a message.
+            // A keyword without its argument is dropped with a message; with
+            // no other limit the search runs until "stop".
             static const std::vector<std::string> keys = {"depth", "movetime",  "wtime", "btime", "winc",
                                                           "binc",  "movestogo", "mate",  "nodes"};
             line += " " + pick_of(rng, keys);
+            if (chance(rng, 30)) line += " " + pick_of(rng, std::vector<std::string>{"abc", "-", "x1"});
+            *unbounded = true;
             break;
         }
     }
@@ -527,11 +561,18 @@ std::string garbage_line(Rng& rng) {
     return line;
 }
 
-// A line of about 70000 characters: the engine reads it in pieces of 65535,
-// each piece a command of its own.
+// A line of about 70000 characters or more: the engine takes its first 65535
+// as a command and drops the rest.
 std::string long_line(Rng& rng) {
     std::string line;
-    switch (pick(rng, 0, 3)) {
+    switch (pick(rng, 0, 5)) {
+        case 4:
+            // A command right after the cut must not run.
+            line = std::string(65535, 'x') + pick_of(rng, std::vector<std::string>{"quit", "go", "isready"});
+            break;
+        case 5:
+            line = std::string(static_cast<size_t>(pick(rng, 65530, 200000)), 'y') + "quit";
+            break;
         case 0:
             line = "position startpos moves ";
             while (line.size() < 70000) line += "g1f3 g8f6 f3g1 f6g8 ";
@@ -540,7 +581,7 @@ std::string long_line(Rng& rng) {
             line = "setoption name BookFile value " + std::string(70000, 'x');
             break;
         case 2: {
-            // The second piece starts with a command word.
+            // The part beyond the cut starts with a command word.
             line = std::string(65535, ' ');
             line +=
                 pick_of(rng, std::vector<std::string>{"isready", "go depth 1", "position fen 8/8/8 w - - 0 1",
@@ -638,6 +679,14 @@ Session generate(uint64_t seed) {
             s.raw(burst, pause);
         } else if (kind < 91) {
             s.line(chance(rng, 50) ? "quit" : "quit ", pause);
+        } else if (kind < 95) {
+            // Half a line, finished after a while (often during a search).
+            std::string body = pick_of(
+                rng, std::vector<std::string>{"isready", "stop", "go depth 1", "position startpos moves e2e4",
+                                              "ponderhit", "setoption name Hash value 8"});
+            size_t cut = static_cast<size_t>(pick(rng, 1, static_cast<int>(body.size()) - 1));
+            s.raw(body.substr(0, cut), pick(rng, 5, 60));
+            s.raw(body.substr(cut) + "\n", pause);
         } else {
             s.line("isready", pause);
         }
@@ -649,22 +698,42 @@ Session generate(uint64_t seed) {
         s.line("stop");
         s.line("isready", pick(rng, 100, 400));
     }
-    if (chance(rng, 10)) s.raw("isready");
+    if (chance(rng, 10)) s.raw("isr");
+    // The last command, which must be answered unless a "quit" came before.
+    s.line("isready");
     return s;
 }
 
-// True when the text is exactly one of the fatal messages with which the
-// engine may end a session on bad input.
-bool is_expected_fatal(const std::string& err) {
-    if (err == "board_init_list(): illegal position\n" || err == "parse_go(): missing argument\n")
-        return true;
-    const std::string head = "board_from_fen(): bad FEN (pos=", tail = ")\n";
-    if (err.size() <= head.size() + tail.size() || err.compare(0, head.size(), head) != 0) return false;
-    if (err.compare(err.size() - tail.size(), tail.size(), tail) != 0) return false;
-    for (size_t i = head.size(); i < err.size() - tail.size(); i++)
-        if (err[i] < '0' || err[i] > '9') return false;
-    return true;
+// What the engine makes of the session's bytes: the number of lines that
+// are exactly "isready" up to the first "quit", and whether a "quit" came.
+// Lines are cut at their newline; a line longer than 65535 bytes keeps its
+// first 65535 and loses the rest; trailing CRs go, then a NUL ends the text.
+void expected_answers(const std::string& input, int* isready, bool* quit) {
+    constexpr size_t LINE_MAX_LENGTH = 65535;
+    *isready = 0;
+    *quit = false;
+    size_t start = 0;
+    while (start < input.size()) {
+        size_t newline = input.find('\n', start);
+        size_t end = newline == std::string::npos ? input.size() : newline;
+        size_t length = end - start;
+        if (length > LINE_MAX_LENGTH) length = LINE_MAX_LENGTH;
+        std::string line = input.substr(start, length);
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t nul = line.find('\0');
+        if (nul != std::string::npos) line.resize(nul);
+        if (line == "quit") {
+            *quit = true;
+            return;
+        }
+        if (line == "isready") ++*isready;
+        if (newline == std::string::npos) break;
+        start = newline + 1;
+    }
 }
+
+// Counts the complete output lines that are exactly "readyok".
+void count_answers(EngineProcess* engine, const char* bytes, size_t size);
 
 // Reads whatever the engine has written, without waiting.
 void drain(EngineProcess* engine) {
@@ -678,6 +747,7 @@ void drain(EngineProcess* engine) {
             engine->from_engine = -1;
             break;
         }
+        count_answers(engine, buffer, static_cast<size_t>(n));
         // Only the end of the output is kept for the report.
         engine->out_buffer.append(buffer, static_cast<size_t>(n));
         if (engine->out_buffer.size() > (1u << 20))
@@ -722,14 +792,34 @@ void pause_reading(EngineProcess* engine, int ms) {
     }
 }
 
+// The output line being read and the "readyok" lines seen, per engine (one
+// engine runs at a time).
+std::string answer_line;
+int readyok_count = 0;
+
+void count_answers(EngineProcess*, const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; i++) {
+        if (bytes[i] != '\n') {
+            if (answer_line.size() < 16)
+                answer_line += bytes[i];
+            else
+                answer_line = "-";
+            continue;
+        }
+        if (answer_line == "readyok") readyok_count++;
+        answer_line.clear();
+    }
+}
+
 struct Verdict {
     bool ok;
     std::string reason;
-    bool fatal = false;  // ended through one of the engine's fatal messages
 };
 
 Verdict run_session(const Session& session, int timeout_ms) {
     EngineProcess engine;
+    answer_line.clear();
+    readyok_count = 0;
     if (!engine_start(&engine)) return {false, "cannot start the engine"};
     fcntl(engine.to_engine, F_SETFL, O_NONBLOCK);
     Clock::time_point start = Clock::now();
@@ -741,19 +831,30 @@ Verdict run_session(const Session& session, int timeout_ms) {
     }
     engine_close_input(&engine);
     long long left = timeout_ms - ms_since(start);
+    // engine_wait keeps reading the output into out_buffer: what it adds is
+    // counted afterwards, and the rest once the engine has exited.
+    const size_t counted = engine.out_buffer.size();
     int status = stuck ? -1 : engine_wait(&engine, static_cast<int>(left > 1000 ? left : 1000));
+    count_answers(&engine, engine.out_buffer.data() + counted, engine.out_buffer.size() - counted);
+    if (!stuck && status >= 0) {
+        Clock::time_point drain_end = Clock::now() + std::chrono::milliseconds(5000);
+        while (engine.from_engine >= 0 && Clock::now() < drain_end) drain(&engine);
+    }
     std::string err = engine.err_text;
     engine_stop(&engine);
 
     if (stuck) return {false, "hang: the engine stopped reading its input"};
     if (status == -1) return {false, "hang: no exit within " + std::to_string(timeout_ms) + " ms"};
     if (status >= 128) return {false, "killed by signal " + std::to_string(status - 128) + "\n" + err};
-    if (status == 0) {
-        if (!err.empty()) return {false, "status 0 with output on standard error:\n" + err};
-        return {true, ""};
-    }
-    if (status == 1 && is_expected_fatal(err)) return {true, "", true};
-    return {false, "status " + std::to_string(status) + "\n" + err};
+    if (status != 0) return {false, "status " + std::to_string(status) + "\n" + err};
+    if (!err.empty()) return {false, "status 0 with output on standard error:\n" + err};
+    int expected = 0;
+    bool quit = false;
+    expected_answers(session.text(), &expected, &quit);
+    if (!quit && readyok_count != expected)
+        return {false, "ended without a quit after " + std::to_string(readyok_count) + " readyok for " +
+                           std::to_string(expected) + " isready"};
+    return {true, ""};
 }
 
 bool write_file(const std::string& path, const std::string& text) {
@@ -761,6 +862,32 @@ bool write_file(const std::string& path, const std::string& text) {
     if (file == nullptr) return false;
     fwrite(text.data(), 1, text.size(), file);
     return fclose(file) == 0;
+}
+
+// The FIFO (kept when it exists) and the huge book: one key, the start
+// position's in the widespread format, a million times.
+bool make_book_files() {
+    struct stat status;
+    // Another run may make the same files at the same time: an existing FIFO
+    // will do, and the book is written under a name of its own and renamed.
+    if (mkfifo(fifo_book_path.c_str(), 0600) != 0 && errno != EEXIST) return false;
+    if (stat(huge_book_path.c_str(), &status) == 0 && status.st_size == 16000000) return true;
+    const unsigned char record[16] = {0x46, 0x3b, 0x96, 0x18, 0x16, 0x91, 0xfc, 0x9c,
+                                      0x03, 0x1c, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};  // e2e4, weight 1
+    std::string block;
+    for (int i = 0; i < 4096; i++) block.append(reinterpret_cast<const char*>(record), sizeof record);
+    const std::string temporary = huge_book_path + "." + std::to_string(getpid());
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = true;
+    for (int written = 0; written < 1000000 && ok; written += 4096) {
+        size_t count = static_cast<size_t>(1000000 - written < 4096 ? 1000000 - written : 4096);
+        ok = fwrite(block.data(), 16, count, file) == count;
+    }
+    ok = fclose(file) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), huge_book_path.c_str()) == 0;
+    if (!ok) remove(temporary.c_str());
+    return ok;
 }
 
 void usage() {
@@ -822,20 +949,26 @@ int main(int argc, char** argv) {
            "halt_on_error=1:abort_on_error=0:detect_leaks=1:allocator_may_return_null=1:exitcode=86", 0);
     setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1:exitcode=87", 0);
 
+    fifo_book_path = out_dir + "/fuzz-fifo.bin";
+    huge_book_path = out_dir + "/fuzz-huge-book.bin";
+    if (!make_book_files()) {
+        fprintf(stderr, "fuzz: cannot make the book files in %s\n", out_dir.c_str());
+        return 2;
+    }
+
     if (!dump.empty()) {
         Session session = generate(seed);
         return write_file(dump, session.text()) ? 0 : 1;
     }
 
     Clock::time_point start = Clock::now();
-    long run = 0, failed = 0, fatal = 0;
+    long run = 0, failed = 0;
     for (long k = 0; sessions < 0 || k < sessions; k++) {
         if (seconds >= 0 && ms_since(start) >= static_cast<long long>(seconds * 1000)) break;
         uint64_t session_seed = seed + static_cast<uint64_t>(k);
         Session session = generate(session_seed);
         Verdict verdict = run_session(session, timeout_ms);
         run++;
-        if (verdict.fatal) fatal++;
         if (!verdict.ok) {
             failed++;
             std::string path = out_dir + "/fuzz-" + std::to_string(session_seed) + ".txt";
@@ -845,7 +978,7 @@ int main(int argc, char** argv) {
             fflush(stdout);
         }
     }
-    printf("fuzz: %ld sessions from seed %" PRIu64 " in %.1f s (%ld ended by a fatal message), %ld failed\n",
-           run, seed, ms_since(start) / 1000.0, fatal, failed);
+    printf("fuzz: %ld sessions from seed %" PRIu64 " in %.1f s, %ld failed\n", run, seed,
+           ms_since(start) / 1000.0, failed);
     return failed == 0 ? 0 : 1;
 }

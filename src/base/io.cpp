@@ -25,7 +25,10 @@ void send(const char* format, ...) {
     if (length < 0) return;
     if (length >= SEND_SIZE) length = SEND_SIZE - 1;
     buffer[length] = '\n';
-    fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
+    size_t size = static_cast<size_t>(length) + 1;
+    // A write that fails means the reader has closed its end (the GUI is
+    // gone): nobody can be answered any more, so the engine ends normally.
+    if (fwrite(buffer, 1, size, stdout) != size) exit(EXIT_SUCCESS);
 }
 
 void my_fatal(const char* format, ...) {
@@ -37,6 +40,10 @@ void my_fatal(const char* format, ...) {
     exit(EXIT_FAILURE);
 }
 
+// Stays fatal: it serves the fixed-size evaluation tables at start-up and
+// copies of option values (at most one input line), so a failure means the
+// machine is out of memory before the engine could run at all, and there is
+// no smaller fallback to take.
 void* my_malloc(size_t size) {
     void* address = malloc(size);
     if (address == nullptr) my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
@@ -82,6 +89,8 @@ bool string_equal(const char* s1, const char* s2) { return strcmp(s1, s2) == 0; 
 
 bool string_start_with(const char* s, const char* start) { return strstr(s, start) == s; }
 
+// A read error on a file the caller opened is the caller's to avoid; the
+// engine's own input does not come through here (see base/input).
 bool my_file_read_line(FILE* file, char* line, int size) {
     if (fgets(line, size, file) == nullptr) {
         if (feof(file)) return false;

@@ -15,6 +15,8 @@ constexpr int SEND_SIZE = 4096;
 #endif
 
 // Writes one formatted line (at most SEND_SIZE - 1 characters) and a newline.
+// When the output is closed the program ends with status 0 (the engine sets
+// SIGPIPE aside at start-up, so the write fails instead of killing it).
 void send(const char* format, ...) VORN_PRINTF(1, 2);
 // Writes the message to standard error and exits with status 1.
 [[noreturn]] void my_fatal(const char* format, ...) VORN_PRINTF(1, 2);

@@ -30,8 +30,6 @@ void board_reset(Board* board) {
     board->pawn_set[WHITE] = board->pawn_set[BLACK] = 0;
 }
 
-[[noreturn]] static void illegal_position() { my_fatal("board_init_list(): illegal position\n"); }
-
 // Stable insertion sort by descending kind, so the king comes first and men of
 // one kind keep the order in which they were found.
 static void sort_piece_list(Board* board, int colour) {
@@ -50,7 +48,9 @@ static void sort_piece_list(Board* board, int colour) {
     for (int i = 0; i < size; i++) board->list_slot[list[i]] = i;
 }
 
-static void init_colour_lists(Board* board, int colour) {
+// False when the colour's men cannot stand on a board: no single king, too
+// many men, a pawn on an end row.
+static bool init_colour_lists(Board* board, int colour) {
     int* pieces = board->piece_list[colour];
     int* pawns = board->pawn_list[colour];
     // The slots past the terminator are kept at NO_SQUARE so that two boards
@@ -62,17 +62,15 @@ static void init_colour_lists(Board* board, int colour) {
     for (int index = 0; index < 64; index++) {
         Square sq = square_from_index[index];
         Piece piece = board->squares[sq];
-        if (piece != EMPTY && piece_index[piece] < 0) illegal_position();
+        if (piece != EMPTY && piece_index[piece] < 0) return false;
         if (piece == EMPTY || !piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
-        if (size >= 16) illegal_position();
+        if (size >= 16) return false;
         board->list_slot[sq] = size;
         pieces[size++] = sq;
         board->total_count++;
         board->count_by_index[piece_index[piece]]++;
     }
-    if (board->count_by_index[INDEX_WHITE_KING + colour] != 1) illegal_position();
-    // Looks at the white bishops in both passes, as it always has.
-    if (board->count_by_index[INDEX_WHITE_BISHOP] >= 10) send("illegal position!");
+    if (board->count_by_index[INDEX_WHITE_KING + colour] != 1) return false;
     pieces[size] = NO_SQUARE;
     board->piece_list_size[colour] = size;
     sort_piece_list(board, colour);
@@ -83,7 +81,7 @@ static void init_colour_lists(Board* board, int colour) {
         Square sq = square_from_index[index];
         Piece piece = board->squares[sq];
         if (piece != pawn_of_colour[colour]) continue;
-        if (size >= 8 || square_on_end_row[sq]) illegal_position();
+        if (size >= 8 || square_on_end_row[sq]) return false;
         board->list_slot[sq] = size;
         pawns[size++] = sq;
         board->total_count++;
@@ -92,16 +90,16 @@ static void init_colour_lists(Board* board, int colour) {
     }
     pawns[size] = NO_SQUARE;
     board->pawn_list_size[colour] = size;
-    if (board->piece_list_size[colour] + size > 16) illegal_position();
+    if (board->piece_list_size[colour] + size > 16) return false;
+    return true;
 }
 
-void board_init_list(Board* board) {
+bool board_init_list(Board* board) {
     for (int sq = 0; sq < 256; sq++) board->list_slot[sq] = -1;
     board->total_count = 0;
     for (int index = 0; index < 12; index++) board->count_by_index[index] = 0;
 
-    init_colour_lists(board, WHITE);
-    init_colour_lists(board, BLACK);
+    if (!init_colour_lists(board, WHITE) || !init_colour_lists(board, BLACK)) return false;
 
     for (int colour = WHITE; colour <= BLACK; colour++) {
         uint64_t pieces = 0, pawns = 0;
@@ -140,7 +138,10 @@ void board_init_list(Board* board) {
     board->pawn_key = key_of_pawns(board);
     board->material_key = key_of_material(board);
 
-    if (!board_other_king_safe(board)) illegal_position();
+    if (!board_other_king_safe(board)) return false;
+    // Impossible but playable: one warning, in the protocol's own words.
+    if (board->count_by_index[INDEX_WHITE_BISHOP] >= 10) send("info string illegal position!");
+    return true;
 }
 
 bool board_other_king_safe(const Board* board) {

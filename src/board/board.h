@@ -55,8 +55,18 @@ extern Board position_board;
 extern const char START_FEN[];  // "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 void board_reset(Board* board);
-void board_from_fen(Board* board, const char* fen);  // ends the program on a bad FEN
-void board_init_list(Board* board);                  // ends the program on an illegal position
+// Sets the board from a FEN text. False on a malformed text or an impossible
+// position, with the message ("board_from_fen(): bad FEN (pos=N)" or
+// "board_init_list(): illegal position", no newline) in message; the board
+// is then not usable, so callers read into a scratch board.
+bool board_read_fen(Board* board, const char* fen, char* message, int size);
+// The same for texts that must be good (start-up, tools): a bad one ends the
+// program with status 1 and the message on standard error.
+void board_from_fen(Board* board, const char* fen);
+// Derives lists, counts, sums and keys from the squares; false when the
+// position is impossible (the king count, too many men, pawns on an end row,
+// the side not to move in check).
+[[nodiscard]] bool board_init_list(Board* board);
 bool board_other_king_safe(const Board* board);
 
 // Drops the keys that the repetition test can no longer reach, so that a game

@@ -2,6 +2,7 @@
 // terminating zero: a text cut short is an error at the position where it ends,
 // unless only the optional half-move and full-move fields are missing.
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/io.h"
@@ -11,7 +12,15 @@
 // Half-move clocks are kept up to this value; longer digit strings saturate.
 constexpr int HALFMOVE_MAX = 1000000;
 
-[[noreturn]] static void bad_fen(int pos) { my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+// Where the text went wrong, recorded by bad_fen; the readers below then
+// return FEN_ERROR up to board_read_fen, which turns it into the message.
+constexpr int FEN_ERROR = -1;
+static thread_local int bad_fen_pos = 0;
+
+static int bad_fen(int pos) {
+    bad_fen_pos = pos;
+    return FEN_ERROR;
+}
 
 static int letter_index(char c) {
     if (c == '\0') return -1;
@@ -27,20 +36,20 @@ static int read_placement(Board* board, const char* fen) {
             char c = fen[pos];
             if (c >= '1' && c <= '8') {
                 for (int n = c - '0'; n > 0; n--) {
-                    if (column > 11) bad_fen(pos);
+                    if (column > 11) return bad_fen(pos);
                     board->squares[square_make(row, column)] = EMPTY;
                     column++;
                 }
             } else {
                 int index = letter_index(c);
-                if (index < 0) bad_fen(pos);
+                if (index < 0) return bad_fen(pos);
                 board->squares[square_make(row, column)] = piece_from_index[index];
                 column++;
             }
             pos++;
         }
         if (row > 4) {
-            if (fen[pos] != '/') bad_fen(pos);
+            if (fen[pos] != '/') return bad_fen(pos);
             pos++;
         }
     }
@@ -73,7 +82,7 @@ static int read_castling(Board* board, const char* fen, int pos) {
             pos++;
         }
     }
-    if (fen[pos] != ' ') bad_fen(pos);
+    if (fen[pos] != ' ') return bad_fen(pos);
     return pos + 1;
 }
 
@@ -81,11 +90,11 @@ static int read_en_passant(Board* board, const char* fen, int pos) {
     board->en_passant = NO_SQUARE;
     if (fen[pos] == '-') return pos + 1;
 
-    if (fen[pos] < 'a' || fen[pos] > 'h') bad_fen(pos);
+    if (fen[pos] < 'a' || fen[pos] > 'h') return bad_fen(pos);
     int column = fen[pos] - 'a' + 4;
     pos++;
     int me = board->side_to_move;
-    if (fen[pos] != (me == WHITE ? '6' : '3')) bad_fen(pos);
+    if (fen[pos] != (me == WHITE ? '6' : '3')) return bad_fen(pos);
     int row = fen[pos] - '1' + 4;
     pos++;
 
@@ -100,26 +109,32 @@ static int read_en_passant(Board* board, const char* fen, int pos) {
     return pos;
 }
 
-void board_from_fen(Board* board, const char* fen) {
+bool board_read_fen(Board* board, const char* fen, char* message, int size) {
     board_reset(board);
+    message[0] = '\0';
 
     int pos = read_placement(board, fen);
-    if (fen[pos] != ' ') bad_fen(pos);
-    pos++;
-
-    if (fen[pos] == 'w') {
-        board->side_to_move = WHITE;
-    } else if (fen[pos] == 'b') {
-        board->side_to_move = BLACK;
-    } else {
-        bad_fen(pos);
+    if (pos != FEN_ERROR && fen[pos] != ' ') pos = bad_fen(pos);
+    if (pos != FEN_ERROR) {
+        pos++;
+        if (fen[pos] == 'w') {
+            board->side_to_move = WHITE;
+        } else if (fen[pos] == 'b') {
+            board->side_to_move = BLACK;
+        } else {
+            pos = bad_fen(pos);
+        }
     }
-    pos++;
-    if (fen[pos] != ' ') bad_fen(pos);
-    pos++;
-
-    pos = read_castling(board, fen, pos);
-    pos = read_en_passant(board, fen, pos);
+    if (pos != FEN_ERROR) {
+        pos++;
+        if (fen[pos] != ' ') pos = bad_fen(pos);
+    }
+    if (pos != FEN_ERROR) pos = read_castling(board, fen, pos + 1);
+    if (pos != FEN_ERROR) pos = read_en_passant(board, fen, pos);
+    if (pos == FEN_ERROR) {
+        snprintf(message, static_cast<size_t>(size), "board_from_fen(): bad FEN (pos=%d)", bad_fen_pos);
+        return false;
+    }
 
     // Optional half-move clock; the full-move number and anything else is ignored.
     board->halfmove_clock = 0;
@@ -132,5 +147,14 @@ void board_from_fen(Board* board, const char* fen) {
         board->halfmove_clock = clock;
     }
 
-    board_init_list(board);
+    if (!board_init_list(board)) {
+        snprintf(message, static_cast<size_t>(size), "board_init_list(): illegal position");
+        return false;
+    }
+    return true;
+}
+
+void board_from_fen(Board* board, const char* fen) {
+    char message[64];
+    if (!board_read_fen(board, fen, message, sizeof message)) my_fatal("%s\n", message);
 }

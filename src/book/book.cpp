@@ -10,6 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
 #include "base/io.h"
 #include "board/board.h"
 #include "board/movegen.h"
@@ -17,25 +26,68 @@
 static FILE* book_file = nullptr;
 static int book_size = 0;  // records
 
-// The stream reads one record at a time: a probe touches about log2(count)
-// scattered records, so a larger buffer would only read bytes that are never used.
-static char book_buffer[BOOK_RECORD_SIZE];
+// The records of one key are read in blocks of this many; a probe reads at
+// most BOOK_KEY_LIMIT of them, a few thousand being more than any real book
+// holds for one position, so that a book with millions of records for one key
+// still costs a probe only a few milliseconds.
+constexpr int BOOK_BLOCK_RECORDS = 64;
+constexpr int BOOK_KEY_LIMIT = 4096;
 
-// Seek and tell with 64-bit offsets, so that books beyond 2 GiB work where
-// long has 32 bits.
-static inline int book_seek(FILE* file, int64_t offset, int origin) {
+// The last name reported as no file, so that a setting kept over several
+// "setoption" commands is reported once.
+static char* book_reported_name = nullptr;
+
+// Seek with 64-bit offsets, so that books beyond 2 GiB work where long has
+// 32 bits.
+static inline int book_seek(FILE* file, int64_t offset) {
 #ifdef _WIN32
-    return _fseeki64(file, offset, origin);
+    return _fseeki64(file, offset, SEEK_SET);
 #else
-    return fseeko(file, static_cast<off_t>(offset), origin);
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
 #endif
 }
 
-static inline int64_t book_tell(FILE* file) {
+static void report_not_a_file(const char* name) {
+    if (book_reported_name != nullptr && string_equal(book_reported_name, name)) return;
+    free(book_reported_name);
+    book_reported_name = my_strdup(name);
+    send("info string book_open(): %s: not a regular file", name);
+}
+
+// Opens the book file when it is a regular file, and gives its size in bytes.
+// Nothing else is opened: a FIFO, a terminal or a pipe such as /dev/stdin
+// would block the engine or swallow its commands. The name is looked at
+// without blocking (a FIFO opened without O_NONBLOCK waits for a writer).
+// A missing or unreadable name gives nullptr silently, another kind of file
+// with one "info string".
+static FILE* open_regular_file(const char* name, int64_t* size) {
 #ifdef _WIN32
-    return _ftelli64(file);
+    struct _stat64 status;
+    if (_stat64(name, &status) != 0) return nullptr;
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+        report_not_a_file(name);
+        return nullptr;
+    }
+    FILE* file = fopen(name, "rb");
+    if (file == nullptr) return nullptr;
+    *size = status.st_size;
+    return file;
 #else
-    return static_cast<int64_t>(ftello(file));
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        report_not_a_file(name);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    *size = static_cast<int64_t>(status.st_size);
+    return file;
 #endif
 }
 
@@ -45,20 +97,15 @@ void book_open() {
     book_close();
     if (!book_options.own_book) return;
 
-    FILE* file = fopen(book_options.file.c_str(), "rb");
+    const char* name = book_options.file.c_str();
+    int64_t size = 0;
+    FILE* file = open_regular_file(name, &size);
     if (file == nullptr) return;
-    setvbuf(file, book_buffer, _IOFBF, sizeof book_buffer);
-
-    // Some names open without being readable (a directory on POSIX systems);
-    // like a missing file they simply mean no book.
-    if (fgetc(file) == EOF && ferror(file)) {
-        fclose(file);
-        return;
-    }
-
-    if (book_seek(file, 0, SEEK_END) != 0) my_fatal("book_open(): fseek(): %s\n", strerror(errno));
-    int64_t size = book_tell(file);
-    if (size == -1) my_fatal("book_open(): ftell(): %s\n", strerror(errno));
+    // A good name is reported again once it goes bad.
+    free(book_reported_name);
+    book_reported_name = nullptr;
+    // Reads are whole records or blocks of them, at the places asked for.
+    setvbuf(file, nullptr, _IONBF, 0);
 
     // Record indices are ints; a file beyond 32 GiB is searched in its first
     // INT_MAX records, so the index arithmetic cannot overflow.
@@ -68,10 +115,8 @@ void book_open() {
 }
 
 void book_close() {
-    if (book_file != nullptr && fclose(book_file) == EOF) {
-        book_file = nullptr;
-        my_fatal("book_close(): fclose(): %s\n", strerror(errno));
-    }
+    // The stream was only read: closing it loses nothing, whatever it returns.
+    if (book_file != nullptr) fclose(book_file);
     book_file = nullptr;
     book_size = 0;
 }
@@ -80,32 +125,38 @@ bool book_is_open() { return book_file != nullptr; }
 
 int book_record_count() { return book_size; }
 
-uint64_t read_integer(int size) {
+static uint64_t big_endian(const unsigned char* bytes, int size) {
     uint64_t value = 0;
-    for (int i = 0; i < size; i++) {
-        int byte = fgetc(book_file);
-        if (byte == EOF) {
-            if (feof(book_file)) my_fatal("read_integer(): fgetc(): EOF reached\n");
-            my_fatal("read_integer(): fgetc(): %s\n", strerror(errno));
-        }
-        value = value * 256 + static_cast<uint64_t>(byte);
-    }
+    for (int i = 0; i < size; i++) value = value * 256 + bytes[i];
     return value;
 }
 
-void read_entry(BookEntry* entry, int n) {
-    if (book_file == nullptr) {
+static void decode_entry(BookEntry* entry, const unsigned char* record) {
+    entry->key = big_endian(record, 8);
+    entry->move = static_cast<uint16_t>(big_endian(record + 8, 2));
+    entry->weight = static_cast<uint16_t>(big_endian(record + 10, 2));
+    entry->aux1 = static_cast<uint16_t>(big_endian(record + 12, 2));
+    entry->aux2 = static_cast<uint16_t>(big_endian(record + 14, 2));
+}
+
+// Reads up to count records from record n on into the bytes; the number read
+// (fewer when the file ended or shrank since it was opened, 0 on an error).
+static int read_records(unsigned char* bytes, int n, int count) {
+    if (book_file == nullptr) return 0;
+    if (book_seek(book_file, static_cast<int64_t>(n) * BOOK_RECORD_SIZE) != 0) return 0;
+    size_t got = fread(bytes, BOOK_RECORD_SIZE, static_cast<size_t>(count), book_file);
+    clearerr(book_file);
+    return static_cast<int>(got);
+}
+
+bool read_entry(BookEntry* entry, int n) {
+    unsigned char record[BOOK_RECORD_SIZE];
+    if (read_records(record, n, 1) != 1) {
         *entry = BookEntry{};
-        return;
+        return false;
     }
-    if (book_seek(book_file, static_cast<int64_t>(n) * BOOK_RECORD_SIZE, SEEK_SET) != 0) {
-        my_fatal("read_entry(): fseek(): %s\n", strerror(errno));
-    }
-    entry->key = read_integer(8);
-    entry->move = static_cast<uint16_t>(read_integer(2));
-    entry->weight = static_cast<uint16_t>(read_integer(2));
-    entry->aux1 = static_cast<uint16_t>(read_integer(2));
-    entry->aux2 = static_cast<uint16_t>(read_integer(2));
+    decode_entry(entry, record);
+    return true;
 }
 
 int book_find(uint64_t key) {
@@ -116,14 +167,15 @@ int book_find(uint64_t key) {
     BookEntry entry;
     while (lo < hi) {
         int mid = lo + (hi - lo) / 2;
-        read_entry(&entry, mid);
+        // A record that can no longer be read (the file shrank) ends the probe.
+        if (!read_entry(&entry, mid)) return book_size;
         if (key > entry.key) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    read_entry(&entry, lo);
+    if (!read_entry(&entry, lo)) return book_size;
     return entry.key == key ? lo : book_size;
 }
 
@@ -186,14 +238,28 @@ Move book_move(const Board* board) {
     // Each record replaces the earlier choice with probability weight / sum,
     // so every record ends up chosen in proportion to its weight. The sum has
     // 64 bits: a key may have any number of records.
+    // At most BOOK_KEY_LIMIT records are looked at, a block at a time.
     int chosen = 0;
     int64_t sum = 0;
-    BookEntry entry;
-    for (; i < book_size; i++) {
-        read_entry(&entry, i);
-        if (entry.key != key) break;
-        sum += entry.weight;
-        if (random_below(sum) < entry.weight) chosen = entry.move;
+    unsigned char block[BOOK_BLOCK_RECORDS * BOOK_RECORD_SIZE];
+    const int end = book_size - i < BOOK_KEY_LIMIT ? book_size : i + BOOK_KEY_LIMIT;
+    bool same_key = true;
+    while (same_key && i < end) {
+        int want = end - i < BOOK_BLOCK_RECORDS ? end - i : BOOK_BLOCK_RECORDS;
+        int got = read_records(block, i, want);
+        if (got == 0) break;
+        for (int r = 0; r < got; r++) {
+            BookEntry entry;
+            decode_entry(&entry, block + r * BOOK_RECORD_SIZE);
+            if (entry.key != key) {
+                same_key = false;
+                break;
+            }
+            sum += entry.weight;
+            if (random_below(sum) < entry.weight) chosen = entry.move;
+        }
+        if (got < want) break;
+        i += got;
     }
     if (chosen == 0) return NO_MOVE;
 

@@ -32,7 +32,9 @@ struct BookOptions {
 extern BookOptions book_options;
 
 // Closes the book, then opens the file named by "BookFile" when "OwnBook" is
-// on. A file that is missing or cannot be read leaves the engine without a book.
+// on. A file that is missing or cannot be read leaves the engine without a book;
+// so does a name that is no regular file (a FIFO, a device, a directory), with
+// one "info string".
 void book_open();
 void book_close();
 // A legal move of the board drawn from the book in proportion to the weights,
@@ -40,8 +42,9 @@ void book_close();
 Move book_move(const Board* board);
 // Index of the first record with the key, or the record count when there is none.
 int book_find(uint64_t key);
-void read_entry(BookEntry* entry, int n);
-uint64_t read_integer(int size);
+// Reads record n; false (and an empty entry) when it cannot be read, as when
+// the file shrank after it was opened.
+bool read_entry(BookEntry* entry, int n);
 // Uniform in 0..n-1 (0 for n = 0), from the standard library's generator.
 int my_random(int n);
 

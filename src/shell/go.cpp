@@ -25,6 +25,8 @@ constexpr double TIME_RESERVE_FACTOR = 0.95;
 constexpr double TIME_RESERVE_SECONDS = 1.0;
 constexpr double PONDER_FACTOR = 1.25;
 constexpr double MOVE_TIME_NORMAL_FACTOR = 5.0;
+constexpr int SEARCH_DEPTH_MAX = 20;   // "Search Depth" declares "min 0 max 20"
+constexpr int SEARCH_TIME_MAX = 3600;  // "Search Time" declares "min 0 max 3600"
 
 // The next blank-separated token of the line, terminated in place; nullptr at
 // the end. Runs of blanks count as one separator.
@@ -59,6 +61,16 @@ bool keyword_takes_argument(const char* token) {
     return false;
 }
 
+// A number as read_int reads it: an optional sign and at least one digit.
+bool token_is_number(const char* token) {
+    if (*token == '-' || *token == '+') token++;
+    return *token >= '0' && *token <= '9';
+}
+
+double non_negative(int value) { return value < 0 ? 0.0 : value; }
+
+int at_least_one(int value) { return value < 1 ? 1 : value; }
+
 }  // namespace
 
 int64_t read_int64(const char* token) {
@@ -68,6 +80,10 @@ int64_t read_int64(const char* token) {
 }
 
 void go_clock_times(double t, double i, int n, bool ponder, double* normal_time, double* max_time) {
+    if (t <= SHORT_CLOCK_SECONDS) {
+        go_short_clock_times(t, i, n, ponder, normal_time, max_time);
+        return;
+    }
     double reserve = t * TIME_RESERVE_FACTOR - TIME_RESERVE_SECONDS;
     if (reserve < 0.0) reserve = 0.0;
     const double total = reserve + (n - 1) * i;
@@ -80,7 +96,22 @@ void go_clock_times(double t, double i, int n, bool ponder, double* normal_time,
     *max_time = maximum;
 }
 
+void go_short_clock_times(double t, double i, int n, bool ponder, double* normal_time, double* max_time) {
+    if (t < 0.0) t = 0.0;
+    if (i < 0.0) i = 0.0;
+    double limit = t - SHORT_CLOCK_MARGIN;
+    if (limit < 0.0) limit = 0.0;
+    double normal = t / n + SHORT_CLOCK_INCREMENT_SHARE * i;
+    if (ponder) normal *= PONDER_FACTOR;
+    double maximum = 2.0 * normal;
+    if (normal > limit) normal = limit;
+    if (maximum > limit) maximum = limit;
+    *normal_time = normal;
+    *max_time = maximum;
+}
+
 void parse_go(char* line) {
+    // A figure that was not given stays at -1.
     int depth = -1;
     int mate = -1;
     int moves_to_go = -1;
@@ -99,31 +130,39 @@ void parse_go(char* line) {
     for (char* token = next_token(&cursor); token != nullptr; token = next_token(&cursor)) {
         char* argument = nullptr;
         if (keyword_takes_argument(token)) {
+            // A keyword without its number is dropped; a word in the number's
+            // place is read as the next keyword ("go depth infinite").
+            while (*cursor == ' ') cursor++;
+            if (!token_is_number(cursor)) {
+                send("info string parse_go(): missing argument");
+                continue;
+            }
             argument = next_token(&cursor);
-            if (argument == nullptr) my_fatal("parse_go(): missing argument\n");
         }
+        // Negative clock figures count as 0 (answer at once), negative depths
+        // and mate distances as 1: every limit given ends the search.
         if (strcmp(token, "binc") == 0) {
-            black_inc = read_int(argument) * 0.001;
+            black_inc = non_negative(read_int(argument)) * 0.001;
         } else if (strcmp(token, "btime") == 0) {
-            black_time = read_int(argument) * 0.001;
+            black_time = non_negative(read_int(argument)) * 0.001;
         } else if (strcmp(token, "depth") == 0) {
-            depth = read_int(argument);
+            depth = at_least_one(read_int(argument));
         } else if (strcmp(token, "infinite") == 0) {
             infinite = true;
         } else if (strcmp(token, "mate") == 0) {
-            mate = read_int(argument);
+            mate = at_least_one(read_int(argument));
         } else if (strcmp(token, "movestogo") == 0) {
             moves_to_go = read_int(argument);
         } else if (strcmp(token, "movetime") == 0) {
-            move_time = read_int(argument) * 0.001;
+            move_time = non_negative(read_int(argument)) * 0.001;
         } else if (strcmp(token, "nodes") == 0) {
             nodes = read_int64(argument);
         } else if (strcmp(token, "ponder") == 0) {
             ponder = true;
         } else if (strcmp(token, "winc") == 0) {
-            white_inc = read_int(argument) * 0.001;
+            white_inc = non_negative(read_int(argument)) * 0.001;
         } else if (strcmp(token, "wtime") == 0) {
-            white_time = read_int(argument) * 0.001;
+            white_time = non_negative(read_int(argument)) * 0.001;
         } else if (strcmp(token, "searchmoves") == 0) {
             searchmoves = true;
         } else if (searchmoves) {
@@ -136,7 +175,10 @@ void parse_go(char* line) {
     search_clear();
     report_clear();
 
-    const int option_depth = option_get_int("Search Depth");
+    // The two options are cut to their declared ranges ("min 0 max 20" and
+    // "min 0 max 3600"): a larger figure would search until stopped.
+    int option_depth = option_get_int("Search Depth");
+    if (option_depth > SEARCH_DEPTH_MAX) option_depth = SEARCH_DEPTH_MAX;
     if (option_depth > 0) depth = option_depth;
     if (depth >= 0) {
         search_limits.depth_is_limited = true;
@@ -153,7 +195,8 @@ void parse_go(char* line) {
     if (moves_to_go < 1 || moves_to_go > MOVES_TO_GO_DEFAULT) moves_to_go = MOVES_TO_GO_DEFAULT;
     if (increment < 0.0) increment = 0.0;
 
-    const int option_time = option_get_int("Search Time");
+    int option_time = option_get_int("Search Time");
+    if (option_time > SEARCH_TIME_MAX) option_time = SEARCH_TIME_MAX;
     if (option_time > 0) move_time = option_time;
 
     if (move_time >= 0.0) {
@@ -185,6 +228,11 @@ void parse_go(char* line) {
         search_limits.moves_are_restricted = true;
         search_limits.search_moves = moves;
     }
+
+    // With no limit at all (a bare "go", or only figures that limit nothing
+    // here) the search runs as "go infinite" does: until "stop".
+    if (!search_limits.depth_is_limited && !search_limits.time_is_limited && !search_limits.nodes_are_limited)
+        infinite = true;
 
     search_limits.infinite = infinite || ponder;
 

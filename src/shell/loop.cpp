@@ -65,7 +65,7 @@ void loop_dispatch(char* line) {
 
     if (string_start_with(line, "debug ")) {
         // Nothing.
-    } else if (string_start_with(line, "go ")) {
+    } else if (string_start_with(line, "go ") || string_equal(line, "go")) {
         if (engine_free()) {
             init();
             parse_go(line);

@@ -153,6 +153,8 @@ bool option_set(const char* name, const char* value) {
 
 const char* option_get(const char* name) {
     const OptionRow* row = option_find(name);
+    // Only the engine's own code names options here, with names from the
+    // table: an unknown one is a programming error, never input, so it stays fatal.
     if (row == nullptr) my_fatal("option_get(): unknown option \"%s\"\n", name);
     return row->value;
 }

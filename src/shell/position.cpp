@@ -120,7 +120,15 @@ void parse_position(char* line) {
             if (fen_text > moves - 1) fen_text = moves - 1;
         }
     }
-    board_from_fen(&position_board, fen_text);
+    // A text the board cannot take leaves the position as it was: read into a
+    // scratch board and keep it only when it is good.
+    static Board scratch;
+    char message[64];
+    if (!board_read_fen(&scratch, fen_text, message, sizeof message)) {
+        send("info string %s", message);
+        return;
+    }
+    position_board = scratch;
     debug_position_set(fen_text);  // the move number, for "d" and "eval"
     if (moves == nullptr) return;
 

@@ -202,12 +202,13 @@ TEST_F(BoardTest, KeysOfSmallPositions) {
 }
 
 TEST_F(BoardTest, TenWhiteBishopsAreOnlyReported) {
-    // An impossible but playable position: the engine warns and goes on.
+    // An impossible but playable position: the engine warns once, in the
+    // protocol's words, and goes on.
     testing::internal::CaptureStdout();
     Board board = board_of("4k3/8/8/8/8/8/BBBBB3/BBBBBK2 w - - 0 1");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(board.count_by_index[INDEX_WHITE_BISHOP], 10);
-    EXPECT_EQ(out, "illegal position!\nillegal position!\n");
+    EXPECT_EQ(out, "info string illegal position!\n");
     EXPECT_EQ(board_fault(board), "");
 }
 

@@ -1,6 +1,7 @@
-// The FEN reader's fatal errors, seen the way a GUI sees them: the engine is
-// given a "position fen" line and ends with status 1 and one message on its
-// standard error.
+// The FEN reader's errors, seen the way a GUI sees them: the engine is given a
+// "position fen" line it cannot take, answers with one "info string" carrying
+// the reader's message, keeps the position it held and goes on; the command
+// line tools end with status 1 and the message on standard error.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,13 @@ struct FenError {
     std::string message;
 };
 
-std::string bad_fen(int pos) { return "board_from_fen(): bad FEN (pos=" + std::to_string(pos) + ")\n"; }
+std::string bad_fen(int pos) { return "board_from_fen(): bad FEN (pos=" + std::to_string(pos) + ")"; }
 
-const std::string ILLEGAL = "board_init_list(): illegal position\n";
+const std::string ILLEGAL = "board_init_list(): illegal position";
+
+// The position held before the bad one: the king's capture a1b2 is its only
+// legal move, so the best move shows which position was searched.
+const char* const KEPT_FEN = "k7/8/8/8/8/8/1r6/K7 w - - 0 1";
 
 const std::vector<FenError>& fen_errors() {
     static const std::vector<FenError> errors = {
@@ -50,15 +55,32 @@ const std::vector<FenError>& fen_errors() {
 
 class FenErrorTest : public ::testing::TestWithParam<FenError> {};
 
-TEST_P(FenErrorTest, EndsTheProgramWithItsMessage) {
+TEST_P(FenErrorTest, AnswersWithItsMessageAndKeepsThePosition) {
     const FenError& e = GetParam();
-    int status = 0;
+    int status = -1;
     std::string err;
-    std::vector<std::string> out =
-        engine_run("position fen " + e.fen + "\nisready\n", {}, &status, &err, 20000);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, e.message);
-    for (const std::string& line : out) EXPECT_NE(line, "readyok");
+    std::vector<std::string> out = engine_run(
+        std::string("position fen ") + KEPT_FEN + "\nposition fen " + e.fen + "\ngo depth 1\nisready\n", {},
+        &status, &err, 20000);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out[1], "info string " + e.message);
+    EXPECT_EQ(out[out.size() - 2], "bestmove a1b2");
+    EXPECT_EQ(out.back(), "readyok");
+}
+
+TEST_P(FenErrorTest, PerftAndEvalEndWithItsMessage) {
+    const FenError& e = GetParam();
+    const std::vector<std::vector<std::string>> commands = {{"perft", "1", e.fen}, {"eval", e.fen}};
+    for (const std::vector<std::string>& args : commands) {
+        int status = -1;
+        std::string err;
+        std::vector<std::string> out = engine_run("", args, &status, &err, 20000);
+        EXPECT_EQ(status, 1) << args[0];
+        EXPECT_EQ(err, e.message + "\n") << args[0];
+        EXPECT_TRUE(out.empty()) << args[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fen, FenErrorTest, ::testing::ValuesIn(fen_errors()),

@@ -1,6 +1,7 @@
 // The engine driven through pipes with a book file in its working directory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <string>
@@ -121,6 +122,32 @@ TEST_F(BookProcessTest, OwnBookOffOrMissingBookFileSearchesSilently) {
 
     send("quit");
     EXPECT_EQ(engine_wait(&engine_, 5000), 0);
+    EXPECT_EQ(engine_stderr(&engine_), "");
+}
+
+// Names that are no regular file: a FIFO without a writer, the engine's own
+// input and output. Each is no book with one "info string"; the engine keeps
+// reading its commands and searches.
+TEST_F(BookProcessTest, BookFileThatIsNoRegularFileIsNoBook) {
+    const std::string fifo = dir_ + "/fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    start();
+    std::string banner;
+    ASSERT_TRUE(engine_read_line(&engine_, &banner, 20000));
+    for (const std::string& name : {fifo, std::string("/dev/stdin"), std::string("/proc/self/fd/1")}) {
+        send("setoption name BookFile value " + name);
+        send("position startpos");
+        send("go depth 1");
+        send("isready");
+        bool found = false;
+        std::vector<std::string> lines = engine_read_until(&engine_, "readyok", 20000, &found);
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(lines.front(), "info string book_open(): " + name + ": not a regular file") << name;
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u) << name;
+    }
+    send("quit");
+    EXPECT_EQ(engine_wait(&engine_, 20000), 0);
     EXPECT_EQ(engine_stderr(&engine_), "");
 }
 

@@ -5,6 +5,7 @@
 #include "book/book.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -321,18 +322,35 @@ TEST_F(BookTest, OptionsCloseAndReopenTheBook) {
     EXPECT_EQ(probe(START_FEN), engine_move("d2d4"));
 }
 
-TEST_F(BookTest, MissingOrUnreadableFileIsNoBookWithoutMessage) {
-    const std::string names[] = {dir_ + "/no-such-book.bin", dir_, ""};
-    for (const std::string& name : names) {
+// A missing name is no book without a word (the default book is often
+// absent); a name that is no regular file is no book with one "info string",
+// however often the option is set to it.
+TEST_F(BookTest, MissingOrNonRegularFileIsNoBook) {
+    const std::string fifo = dir_ + "/fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        bool reported;
+    } cases[] = {
+        {dir_ + "/no-such-book.bin", false},
+        {"", false},
+        {dir_, true},
+        {fifo, true},
+        {"/dev/null", true},
+        {"/dev/stdin", true},
+    };
+    for (const auto& c : cases) {
         open_book({book_record(START_FEN, "e2e4", 1)});
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        open_file(name);
+        open_file(c.name);
+        open_file(c.name);
         std::string out = testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(book_is_open()) << "'" << name << "'";
-        EXPECT_EQ(probe(START_FEN), NO_MOVE) << "'" << name << "'";
-        EXPECT_EQ(out, "");
+        EXPECT_FALSE(book_is_open()) << "'" << c.name << "'";
+        EXPECT_EQ(probe(START_FEN), NO_MOVE) << "'" << c.name << "'";
+        EXPECT_EQ(out, c.reported ? "info string book_open(): " + c.name + ": not a regular file\n" : "")
+            << "'" << c.name << "'";
         EXPECT_EQ(err, "");
     }
 }
@@ -351,23 +369,45 @@ TEST(BookRandom, StaysInRange) {
     for (int count : seen) EXPECT_GT(count, 0);
 }
 
-using BookDeathTest = BookTest;
-
-TEST_F(BookDeathTest, FileTruncatedAfterOpeningEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    open_book({book_record(START_FEN, "e2e4", 1), book_record(AFTER_E4, "e7e5", 1),
-               book_record(AFTER_D4, "d7d5", 1), book_record(AFTER_E4_E5, "g1f3", 1)});
-    std::filesystem::resize_file(path_, 0);
-    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1),
-                "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
+// A file cut short after it was opened loses its moves; the engine goes on.
+TEST_F(BookTest, FileShrinkingAfterOpeningOnlyLosesMoves) {
+    const struct {
+        int size;
+        const char* name;
+    } cases[] = {{0, "emptied"}, {10, "record cut short"}, {40, "two and a half records left"}};
+    for (const auto& c : cases) {
+        open_book({book_record(START_FEN, "e2e4", 1), book_record(AFTER_E4, "e7e5", 1),
+                   book_record(AFTER_D4, "d7d5", 1), book_record(AFTER_E4_E5, "g1f3", 1)});
+        std::filesystem::resize_file(path_, c.size);
+        for (const char* fen : {START_FEN, AFTER_E4, AFTER_D4, AFTER_E4_E5}) {
+            Move move = probe(fen);
+            EXPECT_TRUE(move == NO_MOVE || is_legal(fen, move)) << c.name << " " << fen;
+        }
+    }
 }
 
-TEST_F(BookDeathTest, RecordCutShortEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    open_book({book_record(START_FEN, "e2e4", 1)});
-    std::filesystem::resize_file(path_, 10);  // the key is there, the move only half
-    EXPECT_EXIT(probe(START_FEN), testing::ExitedWithCode(1),
-                "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
+// The records of one key are read in blocks and at most a few thousand of
+// them are looked at, so that no book makes a probe slow.
+TEST_F(BookTest, RecordsOfOneKeyAreReadInBlocksUpToALimit) {
+    const struct {
+        const char* name;
+        int zero_before;  // records of weight 0 before the one with weight
+        bool found;
+    } cases[] = {
+        {"last of a full block", 63, true}, {"first of the second block", 64, true},
+        {"deep in the key", 4000, true},    {"last one looked at", 4095, true},
+        {"past the limit", 4096, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<BookRecord> records;
+        for (int i = 0; i < c.zero_before; i++) records.push_back(book_record(START_FEN, "g1f3", 0));
+        records.push_back(book_record(START_FEN, "e2e4", 1));
+        // The next key follows at once: its records are not the start's.
+        records.push_back(book_record(AFTER_E4, "e7e5", 5));
+        open_book(records);
+        EXPECT_EQ(probe(START_FEN), c.found ? engine_move("e2e4") : NO_MOVE) << c.name;
+        EXPECT_EQ(probe(AFTER_E4), engine_move("e7e5")) << c.name;
+    }
 }
 
 TEST_F(BookTest, FileGrowingAfterOpeningKeepsItsCount) {

@@ -178,7 +178,18 @@ TEST(SearchProcess, TimedSearchesAnswerWithALegalMove) {
     };
     const Case cases[] = {
         {"go movetime 200", START_FEN},
-        {"go movetime abc", START_FEN},
+        // The word is no number: movetime is dropped, the clock limits.
+        {"go movetime abc wtime 500 btime 500", START_FEN},
+        // Negative clock figures count as 0: the answer comes at once.
+        {"go wtime -1 btime -1", START_FEN},
+        {"go movetime -100", START_FEN},
+        {"go wtime 100000 btime -5000", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2"},
+        // Short clocks still get a search, never more than the clock holds.
+        {"go wtime 300 btime 300", START_FEN},
+        {"go wtime 1000 btime 1000 winc 100 binc 100", START_FEN},
+        // Negative depths and mate distances count as 1.
+        {"go depth -1", START_FEN},
+        {"go mate -1", START_FEN},
         {"go wtime 2000 btime 2000", START_FEN},
         {"go wtime 5000 btime 100000 movestogo 40", START_FEN},
         {"go wtime 60000 btime 1500 winc 1000 binc 500",

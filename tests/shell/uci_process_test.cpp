@@ -90,12 +90,14 @@ TEST(UciProcess, IgnoresWhatMatchesNoCommand) {
     const Case cases[] = {
         {"trailing blank", "isready \nisready\n", {"readyok"}},
         {"unknown lines", "hello\n\nISREADY\nUci\n  isready\nisready\n", {"readyok"}},
-        {"commands without their argument", "go\nposition\nsetoption\ndebug\nisready\n", {"readyok"}},
+        {"commands without their argument", "position\nsetoption\ndebug\nisready\n", {"readyok"}},
         {"idle stop and ponderhit", "stop\nponderhit\nisready\nstop\nponderhit\n", {"readyok"}},
         {"debug and ucinewgame", "debug on\nucinewgame\nisready\nucinewgame\n", {"readyok"}},
         {"quit ends at once", "isready\nquit\nisready\n", {"readyok"}},
         {"CR LF line ends", "isready\r\nisready \r\nquit\r\nisready\r\n", {"readyok"}},
-        {"a line longer than the buffer comes in pieces", std::string(65535, 'x') + "isready\n", {"readyok"}},
+        {"the rest of an over-long line is dropped",
+         std::string(65535, 'x') + "isready\nisready\n",
+         {"readyok"}},
         {"illegal move",
          "position startpos moves e2e4 e7e5 e1e3 d2d4\nisready\n",
          {"info string illegal move e1e3", "readyok"}},
@@ -124,29 +126,41 @@ TEST(UciProcess, AcceptsAMoveListLongerThanTheKeyHistory) {
     EXPECT_EQ(err, "");
 }
 
-// A FEN the board cannot take, or a "go" keyword without its number, ends the
-// program with status 1 and a message.
-TEST(UciProcess, EndsOnABadPositionOrAMissingGoArgument) {
+// A FEN the board cannot take is answered with the reader's message and the
+// position stays as it was; a "go" keyword without its number is dropped with
+// a message and the search runs with the other limits.
+TEST(UciProcess, AnswersABadPositionOrAMissingGoArgument) {
+    // a1b2 is the only legal move of the position set first.
+    const std::string kept = "position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1\n";
     struct Case {
-        const char* input;
+        std::string input;
         const char* message;
     };
     const Case cases[] = {
-        {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1\n", "board_from_fen(): bad FEN (pos=18)\n"},
-        {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2\nposition fen 8/8/8/8/8/8/8/K6k\n",
-         "board_from_fen(): bad FEN (pos=17)\n"},
-        {"position fen moves e2e4\n", "board_from_fen(): bad FEN (pos=0)\n"},
-        {"position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n", "board_init_list(): illegal position\n"},
-        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\n", "board_init_list(): illegal position\n"},
-        {"go depth\n", "parse_go(): missing argument\n"},
-        {"position startpos\ngo wtime 1000 btime\n", "parse_go(): missing argument\n"},
+        {kept + "position fen 8/8/8/8/8/8/8/K6k x - - 0 1\ngo depth 1\n",
+         "board_from_fen(): bad FEN (pos=18)"},
+        {kept + "position fen 8/8/8/8/8/8/8/K6k\ngo depth 1\n", "board_from_fen(): bad FEN (pos=17)"},
+        // The moves after a bad FEN are not played on the position kept.
+        {kept + "position fen 8/8/8 moves a1b2\ngo depth 1\n", "board_from_fen(): bad FEN (pos=5)"},
+        {kept + "position fen moves e2e4\ngo depth 1\n", "board_from_fen(): bad FEN (pos=0)"},
+        {kept + "position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\ngo depth 1\n",
+         "board_init_list(): illegal position"},
+        {kept + "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\ngo depth 1\n",
+         "board_init_list(): illegal position"},
+        {kept + "go depth 1 movetime\n", "parse_go(): missing argument"},
+        {kept + "go depth x depth 1\n", "parse_go(): missing argument"},
+        {kept + "go wtime 1000 btime\n", "parse_go(): missing argument"},
+        {kept + "go wtime - depth 1\n", "parse_go(): missing argument"},
     };
     for (const Case& c : cases) {
         int status = -1;
         std::string err;
-        EXPECT_EQ(dialogue(std::string(c.input) + "isready\n", &status, &err), std::vector<std::string>{})
-            << c.input;
-        EXPECT_EQ(status, 1) << c.input;
-        EXPECT_EQ(err, c.message) << c.input;
+        std::vector<std::string> out = dialogue(c.input + "isready\n", &status, &err);
+        EXPECT_EQ(status, 0) << c.input;
+        EXPECT_EQ(err, "") << c.input;
+        ASSERT_GE(out.size(), 3u) << c.input;
+        EXPECT_EQ(out.front(), std::string("info string ") + c.message) << c.input;
+        EXPECT_EQ(out[out.size() - 2], "bestmove a1b2") << c.input;
+        EXPECT_EQ(out.back(), "readyok") << c.input;
     }
 }
