@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
                 "usage: vorn                  the UCI engine\n"
                 "       vorn perft DEPTH [FEN]\n"
                 "       vorn eval [FEN]\n"
-                "       vorn bench [DEPTH]\n");
+                "       vorn bench [DEPTH] [THREADS]\n");
         return 1;
     }
     engine_startup(true);

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "base/io.h"
 #include "board/attack.h"
 #include "eval/eval.h"
-#include "base/io.h"
 
-PawnEntry* pawn_table = nullptr;
-int pawn_table_mask = 0;
+thread_local PawnEntry* pawn_table = nullptr;
+thread_local int pawn_table_mask = 0;
 int pawn_structure_weight = 256;
 int rank_bonus[9];
 

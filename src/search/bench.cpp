@@ -1,7 +1,8 @@
-// "vorn bench [DEPTH]": every built-in position searched to a fixed depth with
-// a 16 MiB table cleared once at the start and default options. The search
-// runs detached (no input, no time limit), so the total node count depends on
-// nothing but the code: it is the engine's signature.
+// "vorn bench [DEPTH] [THREADS]": every built-in position searched to a fixed
+// depth with a 16 MiB table cleared once at the start and default options. The
+// search runs detached (no input, no time limit), so with one thread the total
+// node count depends on nothing but the code: it is the engine's signature.
+// With more threads the count varies from run to run.
 
 #include "search/bench.h"
 
@@ -17,6 +18,7 @@
 #include "eval/pst.h"
 #include "search/clock.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "shell/loop.h"
 #include "shell/option.h"
@@ -76,11 +78,11 @@ constexpr const char* BENCH_POSITIONS[] = {
 constexpr int BENCH_POSITION_COUNT = static_cast<int>(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
 static_assert(BENCH_POSITION_COUNT >= 30, "the benchmark covers at least thirty positions");
 
-bool bench_read_depth(const char* text, int* depth) {
+bool bench_read_number(const char* text, int low, int high, int* number) {
     char* end = nullptr;
     long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > BENCH_MAX_DEPTH) return false;
-    *depth = static_cast<int>(value);
+    if (end == text || *end != '\0' || value < low || value > high) return false;
+    *number = static_cast<int>(value);
     return true;
 }
 
@@ -88,13 +90,17 @@ bool bench_read_depth(const char* text, int* depth) {
 
 int bench_position_count() { return BENCH_POSITION_COUNT; }
 
-uint64_t bench_run(int depth, bool print) {
+uint64_t bench_run(int depth, bool print, int threads) {
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
     // depend on options are read again as after a "setoption".
     option_init();
     option_set("Hash", "16");
     option_set("OwnBook", "false");
+    char threads_text[16];
+    snprintf(threads_text, sizeof threads_text, "%d", threads);
+    option_set("Threads", threads_text);
+    threads_set_count(threads);
     pawn_read_options();
     material_read_options();
     book_open();
@@ -117,20 +123,23 @@ uint64_t bench_run(int depth, bool print) {
         search_limits.depth_is_limited = true;
         search_limits.depth_limit = depth;
         search();
-        total += search_info.node_count;
+        const uint64_t nodes = search_nodes();
+        total += nodes;
         if (print) {
             char move[8];
             if (search_best[0].move == NO_MOVE)
                 snprintf(move, sizeof move, "0000");
             else
                 move_to_string(search_best[0].move, move, sizeof move);
-            printf("%2d %-6s score %6d nodes %10" PRIu64 "  %s\n", i + 1, move, search_best[0].value,
-                   search_info.node_count, BENCH_POSITIONS[i]);
+            printf("%2d %-6s score %6d nodes %10" PRIu64 "  %s\n", i + 1, move, search_best[0].value, nodes,
+                   BENCH_POSITIONS[i]);
         }
     }
 
     const double elapsed = clock_real() - start;
     search_detached = was_detached;
+    option_set("Threads", "1");
+    threads_set_count(1);
     if (print) {
         const double nps = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
         printf("%" PRIu64 " nodes %.0f nps\n", total, nps);
@@ -140,12 +149,17 @@ uint64_t bench_run(int depth, bool print) {
 
 int bench_command(int argc, char** argv) {
     int depth = BENCH_DEFAULT_DEPTH;
-    if (argc >= 3 && !bench_read_depth(argv[2], &depth)) {
-        fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH from 1 to %d, default %d)\n", BENCH_MAX_DEPTH,
-                BENCH_DEFAULT_DEPTH);
+    int threads = 1;
+    if ((argc >= 3 && !bench_read_number(argv[2], 1, BENCH_MAX_DEPTH, &depth)) ||
+        (argc >= 4 && !bench_read_number(argv[3], THREADS_MIN, THREADS_MAX, &threads)) || argc > 4) {
+        fprintf(
+            stderr,
+            "usage: vorn bench [DEPTH] [THREADS]   (DEPTH from 1 to %d, default %d; THREADS from %d to %d, "
+            "default 1)\n",
+            BENCH_MAX_DEPTH, BENCH_DEFAULT_DEPTH, THREADS_MIN, THREADS_MAX);
         return 1;
     }
     engine_startup(false);
-    bench_run(depth, true);
+    bench_run(depth, true, threads);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/legal.h"
@@ -21,18 +23,17 @@
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
+#include "search/thread.h"
 #include "search/tt.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"
 
-SearchLimits search_limits;
-SearchInfo search_info;
-SearchRoot search_root;
-BestLine search_best[MULTIPV_MAX];
-bool search_detached = false;
+thread_local SearchLimits search_limits;
+thread_local SearchInfo search_info;
+thread_local SearchRoot search_root;
+thread_local BestLine search_best[MULTIPV_MAX];
+thread_local bool search_detached = false;
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr int SINGLE_REPLY_DEPTH = 4;
 
 // The board the search plays its moves on: a fresh copy of the game board
 // before every root search, so an abort never has to take moves back.
-Board search_board;
+thread_local Board search_board;
 
 // The game board copied to the search board: every field, but of the key
 // history only the keys in use, as no search reads beyond them and the
@@ -137,8 +138,8 @@ void search_iterate() {
 
             if (i == search_limits.multipv_last && !search_detached)
                 send("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
-                     search_info.seldepth, search_info.time * 1000.0,
-                     static_cast<int64_t>(search_info.node_count), search_info.speed);
+                     search_info.seldepth, search_info.time * 1000.0, static_cast<int64_t>(search_nodes()),
+                     search_info.speed);
 
             search_info.can_stop = true;
 
@@ -275,8 +276,10 @@ void search() {
     trans_table.overwrite_mode =
         search_board.piece_list_size[WHITE] < 3 && search_board.piece_list_size[BLACK] < 3;
 
+    threads_start(&search_board, list);
     // search_check comes back here (setjmp returns 1) when it aborts.
     if (setjmp(search_info.abort_point) == 0) search_iterate();
+    threads_stop();
     search_update_current();
 }
 
@@ -366,6 +369,10 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
 }
 
 void search_check() {
+    if (thread_is_helper) {
+        thread_helper_check();
+        return;
+    }
     if (search_detached) {
         search_update_current();
     } else {
@@ -390,10 +397,12 @@ void search_check() {
     if (search_root.time_to_stop && !search_limits.infinite) search_abort();
 }
 
+uint64_t search_nodes() { return search_info.node_count + threads_helper_nodes(); }
+
 void search_update_current() {
     const SearchTimer* timer = &search_info.timer;
     double t = timer_real(timer);
-    search_info.speed = t >= 1.0 ? static_cast<double>(search_info.node_count) / t : 0.0;
+    search_info.speed = t >= 1.0 ? static_cast<double>(search_nodes()) / t : 0.0;
     double c = timer_cpu(timer);
     double wall = timer_real(timer);
     if (wall <= 0.0 || c <= 0.0) {

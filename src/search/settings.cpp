@@ -8,7 +8,7 @@
 #include "shell/option.h"
 
 SearchSettings search_settings;
-int qs_check_limit;
+thread_local int qs_check_limit;
 
 // A combo value switches a rule on, off, or on with a restriction; any text
 // other than the two plain words means the restricted form.

@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/tt.h"
 #include "base/io.h"
+#include "search/thread.h"
+#include "search/tt.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {
-    {"Hash", true, "16", "spin", "min 4 max 1024", nullptr},
+    {"Hash", true, "16", "spin", "min 4 max 32768", nullptr},
     {"Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
     {"Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
     {"Ponder", true, "false", "check", "", nullptr},
@@ -43,6 +44,7 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Vorn King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Vorn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Vorn History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -121,7 +123,7 @@ void parse_setoption(char* line) {
     option_set(name, value);
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
-        tt_release();
         tt_allocate();
     }
+    if (string_equal_nocase(name, "Threads")) threads_set_count(option_get_int("Threads"));
 }
