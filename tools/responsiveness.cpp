@@ -2,18 +2,20 @@
 // "stop" to "bestmove" during "go infinite", and from "isready" to "readyok"
 // during a search, on a middlegame position.
 //
-//   responsiveness [ENGINE] [--tries N] [--think MS]
+//   responsiveness [ENGINE] [--tries N] [--think MS] [--option NAME=VALUE]...
 //
 // Each try starts "go infinite", lets it think for MS milliseconds (default
 // 200, varied by up to a half so that the command meets the search at
 // different points), then sends the command and times the answer. Prints the
 // median and the maximum over N tries (default 50) of each kind. Exit status 1
-// when an answer did not come within ten seconds.
+// when an answer did not come within ten seconds. Each --option is sent as
+// "setoption" after "uci" (for example --option Threads=16).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -45,6 +47,7 @@ void summary(const char* what, std::vector<double> times) {
 int main(int argc, char** argv) {
     int tries = 50, think_ms = 200;
     int first = 1;
+    std::vector<std::string> options;
     if (argc >= 2 && argv[1][0] != '-') {
         engine_binary = argv[1];
         first = 2;
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
             tries = atoi(argv[i + 1]);
         else if (arg == "--think")
             think_ms = atoi(argv[i + 1]);
+        else if (arg == "--option" && strchr(argv[i + 1], '=') != nullptr)
+            options.push_back(argv[i + 1]);
     }
     if (tries < 1) tries = 1;
 
@@ -66,6 +71,11 @@ int main(int argc, char** argv) {
     bool found = false;
     engine_send(&engine, "uci");
     engine_read_until(&engine, "uciok", ANSWER_TIMEOUT_MS, &found);
+    for (const std::string& option : options) {
+        size_t equals = option.find('=');
+        engine_send(&engine,
+                    "setoption name " + option.substr(0, equals) + " value " + option.substr(equals + 1));
+    }
     engine_send(&engine, "isready");
     engine_read_until(&engine, "readyok", ANSWER_TIMEOUT_MS, &found);
     if (!found) {

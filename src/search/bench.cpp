@@ -91,6 +91,7 @@ bool bench_read_number(const char* text, int low, int high, int* number) {
 int bench_position_count() { return BENCH_POSITION_COUNT; }
 
 uint64_t bench_run(int depth, bool print, int threads) {
+    threads_set_count(threads);
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
     // depend on options are read again as after a "setoption".
@@ -100,7 +101,6 @@ uint64_t bench_run(int depth, bool print, int threads) {
     char threads_text[16];
     snprintf(threads_text, sizeof threads_text, "%d", threads);
     option_set("Threads", threads_text);
-    threads_set_count(threads);
     pawn_read_options();
     material_read_options();
     book_open();

@@ -224,6 +224,8 @@ void search_clear() {
 }
 
 void search() {
+    // Helpers of the previous search may still be on their way out.
+    threads_begin();
     // The option is declared 1..10; anything else is brought into that range
     // so the line tables are never indexed outside their ten rows.
     int multipv = option_get_int("MultiPV");

@@ -219,7 +219,7 @@ void thread_join(Helper* helper) { pthread_join(helper->handle, nullptr); }
 
 // At exit (a "quit" or the end of the input, possibly during a search): no
 // helper may still be searching while the program's state is torn down.
-void threads_at_exit() { threads_stop(); }
+void threads_at_exit() { threads_wait(); }
 
 }  // namespace
 
@@ -227,6 +227,7 @@ int threads_set_count(int count) {
     if (count < THREADS_MIN) count = THREADS_MIN;
     if (count > THREADS_MAX) count = THREADS_MAX;
     const int wanted = count - 1;
+    threads_wait();
     if (!exit_hook_set) {
         atexit(threads_at_exit);
         exit_hook_set = true;
@@ -271,6 +272,7 @@ int threads_count() { return helper_count + 1; }
 
 void threads_start(const Board* board, const MoveList* root) {
     if (helper_count == 0) return;
+    threads_wait();
     pool_mutex.take();
     std::memcpy(&root_board, board, sizeof root_board);
     root_list = *root;
@@ -288,9 +290,22 @@ void threads_start(const Board* board, const MoveList* root) {
 void threads_stop() {
     if (helper_count == 0) return;
     helpers_stop.store(true, std::memory_order_relaxed);
+}
+
+void threads_wait() {
+    if (helper_count == 0) return;
+    helpers_stop.store(true, std::memory_order_relaxed);
     pool_mutex.take();
     while (helpers_searching > 0) pool_idle.wait(&pool_mutex);
     pool_mutex.give();
+}
+
+void threads_begin() {
+    threads_wait();
+    for (int i = 0; i < helper_count; i++) {
+        helpers[i]->nodes.store(0, std::memory_order_relaxed);
+        helpers[i]->claimed.store(0, std::memory_order_relaxed);
+    }
 }
 
 uint64_t threads_helper_nodes() {

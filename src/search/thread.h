@@ -22,9 +22,18 @@ int threads_count();
 
 // Called by the main thread once its root is set up (board, ordered root
 // moves, settings, table generation): every helper searches that root until
-// threads_stop. threads_stop returns once no helper searches any more.
+// threads_stop, which only gives the stop, so that the best move goes out
+// without waiting for the helpers. threads_wait gives the stop too and
+// returns once no helper searches any more: called before anything the
+// helpers read or write is changed (the next search's set-up, the table's
+// size or contents, the options, the pool, the exit).
 void threads_start(const Board* board, const MoveList* root);
 void threads_stop();
+void threads_wait();
+// At the start of every search, before its set-up: threads_wait, and the
+// helpers' counters back at zero (a search without helpers, a book move or
+// no legal move, reports only its own nodes).
+void threads_begin();
 
 // What the helpers have done in the current search so far, as they last
 // published it (at every check, and when they stop).

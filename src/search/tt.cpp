@@ -75,6 +75,7 @@ TransEntry* table_try(uint64_t slots) {
 }  // namespace
 
 void tt_allocate() {
+    threads_wait();
     const int megabytes = option_get_int("Hash");
     const uint64_t slots = tt_regular_slots(megabytes);
     // The new table is had before the old one is given back, so that a size
@@ -105,6 +106,7 @@ void tt_allocate() {
 }
 
 void tt_release() {
+    threads_wait();
     my_free_table(trans_table.entries);
     trans_table.entries = nullptr;
     trans_table.entry_count = 0;
@@ -112,6 +114,7 @@ void tt_release() {
 }
 
 void tt_clear() {
+    threads_wait();
     tt_set_generation(0);
     // Every slot a copy of one empty slot, written as two 64-bit words: one
     // whole-slot store each rather than one per field.

@@ -120,6 +120,8 @@ void parse_setoption(char* line) {
     name += 5;
     if (name > value - 1) name = value - 1;  // "name value ...": an empty name
     value += 6;
+    // No helper of the last search may still read what the option changes.
+    threads_wait();
     option_set(name, value);
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {

@@ -76,7 +76,8 @@ TEST_F(ThreadsTest, SeveralThreadsGiveALegalMoveAndCountEveryNode) {
         search_fen(c.fen, c.depth, c.threads);
         EXPECT_TRUE(is_legal(c.fen, search_best[0].move)) << c.fen;
         EXPECT_EQ(search_best[0].pv[0], search_best[0].move) << c.fen;
-        // Every helper has published its count by the time the search returns.
+        // Every helper has published its count once it has stopped.
+        threads_wait();
         EXPECT_GT(threads_helper_nodes(), 0u) << c.fen;
         EXPECT_EQ(search_nodes(), search_info.node_count + threads_helper_nodes()) << c.fen;
     }
