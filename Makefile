@@ -3,6 +3,9 @@
 # make test      builds everything and runs every test
 # SANITIZE=1     builds with AddressSanitizer and UndefinedBehaviorSanitizer into
 #                build-sanitize/ (every target above; the first error ends the run)
+# SANITIZE=thread
+#                builds with ThreadSanitizer into build-tsan/ (a data race
+#                between the search threads ends the run)
 # make native    builds build-native/vorn tuned for this machine's processor
 # make profile-build
 #                builds build-pgo/vorn with profile-guided optimisation trained
@@ -40,6 +43,9 @@ MAN6DIR := $(DESTDIR)$(PREFIX)/share/man/man6
 ifeq ($(SANITIZE),1)
 BUILD_DIR := build-sanitize
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON
+else ifeq ($(SANITIZE),thread)
+BUILD_DIR := build-tsan
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON
 else
 BUILD_DIR := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -51,6 +57,7 @@ endif
 # does, so that the engine's own out-of-memory message is what the tests see.
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=0:detect_leaks=1:allocator_may_return_null=1:exitcode=86
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1:exitcode=87
+export TSAN_OPTIONS ?= halt_on_error=1:exitcode=88
 
 NATIVE ?= 0
 PGO_FLAGS := -DCMAKE_BUILD_TYPE=Release -DVORN_NATIVE=$(if $(filter 1,$(NATIVE)),ON,OFF)
@@ -137,4 +144,4 @@ bench-check:
 	echo "bench-check: ok"
 
 clean:
-	rm -rf build build-sanitize build-windows build-native build-pgo
+	rm -rf build build-sanitize build-tsan build-windows build-native build-pgo

@@ -380,6 +380,8 @@ std::string setoption_command(Rng& rng) {
         "Vorn King Safety Margin",
         "Vorn Extended History Pruning",
         "Vorn History Threshold",
+        "Threads",
+        "threads",
         "",
         " ",
         "Hash ",
@@ -444,9 +446,15 @@ std::string setoption_command(Rng& rng) {
     // Searches must stay short: leave the fixed-time and fixed-depth options small.
     if ((name == "Search Time" || name == "Search Depth") && !chance(rng, 5))
         value = pick_of(rng, std::vector<std::string>{"0", "1", "2", "-1", "abc"});
-    // Table sizes beyond what the machine can give are for a dedicated test.
-    if ((name == "Hash" || name == "hash" || name == "HASH") && atoll(value.c_str()) > 64 && !chance(rng, 3))
+    // Table sizes beyond what the machine can give are for a dedicated test;
+    // above 1024 MiB the table would be real memory, several GiB of it.
+    if ((name == "Hash" || name == "hash" || name == "HASH") &&
+        (atoll(value.c_str()) > 1024 || (atoll(value.c_str()) > 64 && !chance(rng, 3))))
         value = "32";
+    // Thread counts in and out of range, and no number at all.
+    if (name == "Threads" || name == "threads")
+        value = pick_of(rng,
+                        std::vector<std::string>{"0", "1", "2", "16", "256", "1000", "-1", "text", "4", "1"});
     switch (pick(rng, 0, 9)) {
         case 0:
             return "setoption name " + name;

@@ -2,14 +2,16 @@
 // searches the same middlegame positions for a fixed time, and the tool
 // reports total nodes / total time per engine.
 //
-//   nps_compare [-t MOVETIME_MS] [-r ROUNDS] "ENGINE [ARGS...]" ["ENGINE [ARGS...]" ...]
+//   nps_compare [-t MOVETIME_MS] [-r ROUNDS] [-o NAME=VALUE]... "ENGINE [ARGS...]" ...
 //
 // for example
 //   nps_compare build/vorn "/usr/games/gnuchess --uci" /usr/games/glaurung
 //
 // Every engine is sent "setoption name Threads value 1" and
 // "setoption name OwnBook value false" (engines without such options ignore
-// them), then "ucinewgame" and one "position fen" + "go movetime" per
+// them), then the -o options given before it on the command line (for that
+// engine only: "-o Threads=4 build/vorn" measures four threads), then
+// "ucinewgame" and one "position fen" + "go movetime" per
 // position. The node count of a search is the last "nodes" figure the engine
 // reported before its "bestmove"; the time is the wall-clock time from "go"
 // to "bestmove".
@@ -58,7 +60,7 @@ static long long nodes_of(const std::string& line) {
 
 // One engine searches every position; returns its nodes per second, or a
 // negative value when it failed.
-static double measure(const std::string& command, int movetime) {
+static double measure(const std::string& command, const std::vector<std::string>& options, int movetime) {
     const int answer_ms = movetime * 3 + 10000;
     std::vector<std::string> words = split_words(command);
     std::string program = words[0];
@@ -74,6 +76,12 @@ static double measure(const std::string& command, int movetime) {
     engine_read_until(&engine, "uciok", 10000, &found);
     engine_send(&engine, "setoption name Threads value 1");
     engine_send(&engine, "setoption name OwnBook value false");
+    for (const std::string& option : options) {
+        size_t equals = option.find('=');
+        if (equals == std::string::npos) continue;
+        engine_send(&engine,
+                    "setoption name " + option.substr(0, equals) + " value " + option.substr(equals + 1));
+    }
     engine_send(&engine, "ucinewgame");
     engine_send(&engine, "isready");
     engine_read_until(&engine, "readyok", 10000, &found);
@@ -112,7 +120,9 @@ static double measure(const std::string& command, int movetime) {
     engine_stop(&engine);
     if (failed || total_seconds <= 0) return -1;
     double nps = total_nodes / total_seconds;
-    printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", command.c_str(), total_nodes, total_seconds, nps);
+    std::string label = command;
+    for (const std::string& option : options) label += " " + option;
+    printf("%-40s %12lld nodes %8.2f s %10.0f nps\n", label.c_str(), total_nodes, total_seconds, nps);
     fflush(stdout);
     return nps;
 }
@@ -121,17 +131,25 @@ int main(int argc, char** argv) {
     int movetime = 2000;
     int rounds = 1;
     std::vector<std::string> engines;
+    std::vector<std::vector<std::string>> engine_options;
+    std::vector<std::string> pending;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
             movetime = atoi(argv[++i]);
         } else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
             rounds = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            pending.push_back(argv[++i]);
         } else {
             engines.push_back(argv[i]);
+            engine_options.push_back(pending);
+            pending.clear();
         }
     }
     if (engines.empty() || movetime <= 0 || rounds <= 0) {
-        fprintf(stderr, "usage: nps_compare [-t MOVETIME_MS] [-r ROUNDS] \"ENGINE [ARGS...]\" ...\n");
+        fprintf(
+            stderr,
+            "usage: nps_compare [-t MOVETIME_MS] [-r ROUNDS] [-o NAME=VALUE]... \"ENGINE [ARGS...]\" ...\n");
         return 2;
     }
 
@@ -140,7 +158,7 @@ int main(int argc, char** argv) {
     for (int round = 1; round <= rounds; round++) {
         if (rounds > 1) printf("round %d\n", round);
         for (size_t e = 0; e < engines.size(); e++) {
-            double nps = measure(engines[e], movetime);
+            double nps = measure(engines[e], engine_options[e], movetime);
             if (nps < 0) {
                 failures++;
                 continue;
@@ -156,7 +174,9 @@ int main(int argc, char** argv) {
             std::sort(v.begin(), v.end());
             size_t n = v.size();
             double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-            printf("%-40s %10.0f nps\n", engines[e].c_str(), median);
+            std::string label = engines[e];
+            for (const std::string& option : engine_options[e]) label += " " + option;
+            printf("%-40s %10.0f nps\n", label.c_str(), median);
         }
     }
     return failures == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 // during a search, on a middlegame position.
 //
 //   responsiveness [ENGINE] [--tries N] [--think MS] [--fen FEN] [--movetime MS]
+//                  [--option NAME=VALUE]...
 //
 // Each try starts "go infinite", lets it think for MS milliseconds (default
 // 200, varied by up to a half so that the command meets the search at
@@ -11,11 +12,14 @@
 // measures another position; --movetime also times "go movetime MS" from the
 // command to "bestmove". Exit status 1 when an answer did not come within ten
 // seconds.
+// Each --option is sent as "setoption" after "uci" (for example --option
+// Threads=16).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     int tries = 50, think_ms = 200, movetime_ms = 0;
     std::string fen = DEFAULT_FEN;
     int first = 1;
+    std::vector<std::string> options;
     if (argc >= 2 && argv[1][0] != '-') {
         engine_binary = argv[1];
         first = 2;
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
             fen = argv[i + 1];
         else if (arg == "--movetime")
             movetime_ms = atoi(argv[i + 1]);
+        else if (arg == "--option" && strchr(argv[i + 1], '=') != nullptr)
+            options.push_back(argv[i + 1]);
     }
     if (tries < 1) tries = 1;
     const std::string position = "position fen " + fen;
@@ -73,6 +80,11 @@ int main(int argc, char** argv) {
     bool found = false;
     engine_send(&engine, "uci");
     engine_read_until(&engine, "uciok", ANSWER_TIMEOUT_MS, &found);
+    for (const std::string& option : options) {
+        size_t equals = option.find('=');
+        engine_send(&engine,
+                    "setoption name " + option.substr(0, equals) + " value " + option.substr(equals + 1));
+    }
     engine_send(&engine, "isready");
     engine_read_until(&engine, "readyok", ANSWER_TIMEOUT_MS, &found);
     if (!found) {

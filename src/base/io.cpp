@@ -52,6 +52,8 @@ void* my_malloc(size_t size) {
 
 #ifdef _WIN32
 
+void* my_try_malloc_table(size_t size) { return _aligned_malloc(size, 64); }
+
 void* my_malloc_table(size_t size) {
     void* address = _aligned_malloc(size, 64);
     if (address == nullptr) my_fatal("my_malloc_table(): _aligned_malloc(): %s\n", strerror(errno));
@@ -62,15 +64,31 @@ void my_free_table(void* address) { _aligned_free(address); }
 
 #else
 
-void* my_malloc_table(size_t size) {
+static int table_memalign(void** address, size_t size) {
     constexpr size_t LARGE_PAGE = size_t(2) << 20;
-    void* address = nullptr;
-    int error = posix_memalign(&address, LARGE_PAGE, size);
-    if (error != 0) my_fatal("my_malloc_table(): posix_memalign(): %s\n", strerror(error));
+    *address = nullptr;
+    int error = posix_memalign(address, LARGE_PAGE, size);
+    if (error != 0) {
+        *address = nullptr;
+        return error;
+    }
 #ifdef MADV_HUGEPAGE
     // Only advice: without large pages the table works the same, a little slower.
-    madvise(address, size, MADV_HUGEPAGE);
+    madvise(*address, size, MADV_HUGEPAGE);
 #endif
+    return 0;
+}
+
+void* my_try_malloc_table(size_t size) {
+    void* address;
+    table_memalign(&address, size);
+    return address;
+}
+
+void* my_malloc_table(size_t size) {
+    void* address;
+    int error = table_memalign(&address, size);
+    if (error != 0) my_fatal("my_malloc_table(): posix_memalign(): %s\n", strerror(error));
     return address;
 }
 

@@ -25,6 +25,9 @@ void* my_malloc(size_t size);
 // the system offers them, backed by large pages, so that a look-up rarely
 // misses the processor's address-translation cache. Released by my_free_table.
 void* my_malloc_table(size_t size);
+// The same, but nullptr when the memory cannot be had, for a size the user
+// chose: the caller keeps what it had.
+void* my_try_malloc_table(size_t size);
 void my_free_table(void* address);
 char* my_strdup(const char* string);
 

@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/io.h"
@@ -68,7 +69,7 @@ struct ScoreEntry {
 static_assert(sizeof(ScoreEntry) == 16, "ScoreEntry layout");
 
 constexpr int SCORE_CACHE_SIZE = 1 << 16;
-ScoreEntry* score_cache = nullptr;
+thread_local ScoreEntry* score_cache = nullptr;
 
 // The material and pawn tables are never cleared, so after their weight
 // changes they may hold entries computed with either value, and which one a
@@ -82,7 +83,7 @@ int cached_pawn_weight = -1;
 bool score_cache_usable = true;
 
 // The cache while it may be used, else nullptr: one test for both conditions.
-ScoreEntry* live_score_cache = nullptr;
+thread_local ScoreEntry* live_score_cache = nullptr;
 
 void score_cache_note_weights() {
     if (material_table == nullptr && pawn_table == nullptr) return;
@@ -270,6 +271,17 @@ EvalOptions eval_options;
 int option_weight(int percent) {
     percent = clamp(percent, -PERCENT_LIMIT, PERCENT_LIMIT);
     return (percent * 256 + 50) / 100;
+}
+
+void eval_thread_start() {
+    score_cache_clear();
+    live_score_cache = score_cache_usable ? score_cache : nullptr;
+}
+
+void eval_thread_end() {
+    free(score_cache);
+    score_cache = nullptr;
+    live_score_cache = nullptr;
 }
 
 int eval_position(const Board* board, int alpha, int beta) {

@@ -34,6 +34,11 @@ int option_weight(int percent);
 
 int eval_position(const Board* board, int alpha, int beta);
 void eval_read_options();
+// A search thread other than the main one: its score cache emptied (and
+// used under the same condition as the main thread's) at each search start,
+// and given back when the thread ends.
+void eval_thread_start();
+void eval_thread_end();
 
 // How an evaluation ended.
 enum EvalExit {

@@ -206,7 +206,7 @@ int attack_part(const Board* board, int colour) {
 
 }  // namespace
 
-ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
+thread_local ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
 
 int king_shelter_miss(const Board* board, const MaterialEntry* material, int colour, uint64_t key) {
     int value = shelter_compute(board, material, colour);

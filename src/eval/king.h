@@ -93,7 +93,7 @@ struct ShelterEntry {
 static_assert(sizeof(ShelterEntry) == 16, "ShelterEntry layout");
 
 constexpr int SHELTER_CACHE_SIZE = 1 << 16;
-extern ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
+extern thread_local ShelterEntry shelter_cache[SHELTER_CACHE_SIZE];
 
 namespace king_detail {
 

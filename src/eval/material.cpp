@@ -9,8 +9,8 @@
 #include "base/io.h"
 #include "eval/eval.h"
 
-MaterialEntry* material_table = nullptr;
-int material_table_mask = 0;
+thread_local MaterialEntry* material_table = nullptr;
+thread_local int material_table_mask = 0;
 int material_weight = 256;
 
 void material_read_options() { material_weight = option_weight(eval_options.material); }

@@ -64,8 +64,8 @@ static_assert(sizeof(MaterialEntry) == 24, "MaterialEntry layout");
 
 constexpr int MATERIAL_TABLE_SIZE = 256;
 
-extern MaterialEntry* material_table;  // nullptr until material_init
-extern int material_table_mask;
+extern thread_local MaterialEntry* material_table;  // nullptr until material_init
+extern thread_local int material_table_mask;
 extern int material_weight;
 
 void material_init();

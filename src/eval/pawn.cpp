@@ -9,8 +9,8 @@
 #include "board/attack.h"
 #include "eval/eval.h"
 
-PawnEntry* pawn_table = nullptr;
-int pawn_table_mask = 0;
+thread_local PawnEntry* pawn_table = nullptr;
+thread_local int pawn_table_mask = 0;
 int pawn_structure_weight = 256;
 int rank_bonus[9];
 

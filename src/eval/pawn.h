@@ -18,8 +18,8 @@ static_assert(sizeof(PawnEntry) == 16, "PawnEntry layout");
 
 constexpr int PAWN_TABLE_SIZE = 16384;
 
-extern PawnEntry* pawn_table;  // nullptr until pawn_table_init
-extern int pawn_table_mask;
+extern thread_local PawnEntry* pawn_table;  // nullptr until pawn_table_init
+extern thread_local int pawn_table_mask;
 extern int pawn_structure_weight;
 
 // By relative rank 1..8 (index 0 unused): how far a bonus has grown from its

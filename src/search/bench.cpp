@@ -79,7 +79,7 @@ uint64_t bench_search(int depth, void (*each)(int index), double* elapsed) {
         search_limits.depth_is_limited = true;
         search_limits.depth_limit = depth;
         search();
-        total += search_info.node_count;
+        total += search_nodes();
         if (each != nullptr) each(i);
     }
 

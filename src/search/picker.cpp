@@ -12,10 +12,10 @@
 #include "search/prune.h"
 
 int stage_table[256];
-Move killers[HEIGHT_MAX][2];
-uint16_t history[HISTORY_SIZE_ENTRIES];
-uint16_t history_hit[HISTORY_SIZE_ENTRIES];
-uint16_t history_total[HISTORY_SIZE_ENTRIES];
+thread_local Move killers[HEIGHT_MAX][2];
+thread_local uint16_t history[HISTORY_SIZE_ENTRIES];
+thread_local uint16_t history_hit[HISTORY_SIZE_ENTRIES];
+thread_local uint16_t history_total[HISTORY_SIZE_ENTRIES];
 
 constexpr int ORDER_TRANS = 32766;
 constexpr int ORDER_QUIET_BASE = -24000;
@@ -24,13 +24,17 @@ constexpr int ORDER_BAD_CAPTURE = -28000;
 constexpr int HISTORY_LIMIT_VALUE = 16384;
 constexpr int PROMOTION_KIND_QUEEN = 3;
 
-void ordering_reset() {
+void ordering_clear() {
     for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
     for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
         history[i] = 0;
         history_hit[i] = 1;
         history_total[i] = 1;
     }
+}
+
+void ordering_reset() {
+    ordering_clear();
     for (int i = 0; i < 256; i++) stage_table[i] = STAGE_NONE;
     // Each program runs from its start index up to its STAGE_END.
     static constexpr int programs[15] = {

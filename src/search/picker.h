@@ -36,10 +36,10 @@ constexpr int PROGRAM_QS_CHECKS = 10;
 constexpr int PROGRAM_QS_CAPTURES = 13;
 
 extern int stage_table[256];
-extern Move killers[HEIGHT_MAX][2];
-extern uint16_t history[HISTORY_SIZE_ENTRIES];
-extern uint16_t history_hit[HISTORY_SIZE_ENTRIES];
-extern uint16_t history_total[HISTORY_SIZE_ENTRIES];
+extern thread_local Move killers[HEIGHT_MAX][2];
+extern thread_local uint16_t history[HISTORY_SIZE_ENTRIES];
+extern thread_local uint16_t history_hit[HISTORY_SIZE_ENTRIES];
+extern thread_local uint16_t history_total[HISTORY_SIZE_ENTRIES];
 
 // How the moves of the current list are served.
 enum ServeMode {
@@ -80,6 +80,8 @@ inline int history_index_of(const Board* board, Move move) {
 
 // At every search start: killers and history cleared, stage table rebuilt.
 void ordering_reset();
+// This thread's killers and history cleared (the stage table is shared).
+void ordering_clear();
 // The first list of a picker in check: every legal evasion, ordered by move_order_value.
 void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int height);
 

@@ -19,17 +19,18 @@
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
+#include "search/thread.h"
 #include "search/tt.h"
 // The one call upwards: the search check runs the shell's command dispatcher
 // for the commands that arrive while the engine thinks ("stop", "ponderhit",
 // "isready", "quit").
 #include "shell/loop.h"
 
-SearchLimits search_limits;
-SearchInfo search_info;
-SearchRoot search_root;
-BestLine search_best[MULTIPV_MAX];
-bool search_detached = false;
+thread_local SearchLimits search_limits;
+thread_local SearchInfo search_info;
+thread_local SearchRoot search_root;
+thread_local BestLine search_best[MULTIPV_MAX];
+thread_local bool search_detached = false;
 SearchReport search_report = {nullptr, nullptr, nullptr};
 
 namespace {
@@ -43,7 +44,7 @@ constexpr int SCORE_DROP = 50;
 
 // The board the search plays its moves on: a fresh copy of the game board
 // before every root search, so an abort never has to take moves back.
-Board search_board;
+thread_local Board search_board;
 
 // The game board copied to the search board: every field, but of the key
 // history only the keys in use, as no search reads beyond them and the
@@ -130,8 +131,8 @@ void search_iterate() {
 
             if (i == search_limits.multipv_last && !search_detached)
                 send("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
-                     search_info.seldepth, search_info.time * 1000.0,
-                     static_cast<int64_t>(search_info.node_count), search_info.speed);
+                     search_info.seldepth, search_info.time * 1000.0, static_cast<int64_t>(search_nodes()),
+                     search_info.speed);
 
             search_info.can_stop = true;
 
@@ -221,6 +222,8 @@ void search_clear() {
 }
 
 void search() {
+    // Helpers of the previous search may still be on their way out.
+    threads_begin();
     // The option is declared 1..10; anything else is brought into that range
     // so the line tables are never indexed outside their ten rows.
     int multipv = search_options.multipv;
@@ -274,8 +277,10 @@ void search() {
     trans_table.overwrite_mode =
         search_board.piece_list_size[WHITE] < 3 && search_board.piece_list_size[BLACK] < 3;
 
+    threads_start(&search_board, list);
     // search_check comes back here (setjmp returns 1) when it aborts.
     if (setjmp(search_info.abort_point) == 0) search_iterate();
+    threads_stop();
     search_update_current();
 
     // Stopped before the first root move was searched: the first root move
@@ -314,6 +319,10 @@ void search_root_line_recorded(const BestLine* line) {
 }
 
 void search_check() {
+    if (thread_is_helper) {
+        thread_helper_check();
+        return;
+    }
     if (search_detached) {
         search_update_current();
     } else {
@@ -345,10 +354,12 @@ void search_check() {
     if (search_root.time_to_stop && !search_limits.infinite) search_abort();
 }
 
+uint64_t search_nodes() { return search_info.node_count + threads_helper_nodes(); }
+
 void search_update_current() {
     const SearchTimer* timer = &search_info.timer;
     double t = timer_real(timer);
-    search_info.speed = t >= 1.0 ? static_cast<double>(search_info.node_count) / t : 0.0;
+    search_info.speed = t >= 1.0 ? static_cast<double>(search_nodes()) / t : 0.0;
     double c = timer_cpu(timer);
     double wall = timer_real(timer);
     if (wall <= 0.0 || c <= 0.0) {

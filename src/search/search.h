@@ -86,16 +86,16 @@ constexpr int BOUND_UPPER = 1;
 constexpr int BOUND_LOWER = 2;
 constexpr int BOUND_EXACT = 3;
 
-extern SearchLimits search_limits;
-extern SearchInfo search_info;
-extern SearchRoot search_root;
-extern BestLine search_best[MULTIPV_MAX];
+extern thread_local SearchLimits search_limits;
+extern thread_local SearchInfo search_info;
+extern thread_local SearchRoot search_root;
+extern thread_local BestLine search_best[MULTIPV_MAX];
 
 // When set, the search runs without the console: it never polls standard
 // input and sends no "info" lines, so nothing outside the tree can change it
 // (the benchmark and the unit tests). Stop rules that depend on time stay off
 // as long as no time limit is set.
-extern bool search_detached;
+extern thread_local bool search_detached;
 
 // The lines a search attached to the console sends while it runs: the shell
 // fills these in when it initialises the engine. The reporter only prints;
@@ -123,6 +123,8 @@ void search_send(void (*line)());
 void search_root_line_recorded(const BestLine* line);
 void search_check();
 void search_update_current();
+// The nodes of this search in every thread (the helpers' as last published).
+uint64_t search_nodes();
 
 // The line of a search is its first move followed by a child's line, cut to
 // PV_SIZE entries with the terminator.

@@ -8,7 +8,7 @@
 
 SearchOptions search_options;
 SearchSettings search_settings;
-int qs_check_limit;
+thread_local int qs_check_limit;
 
 // A combo value switches a rule on, off, or on with a restriction.
 static void read_switch(OptionSwitch value, bool* on, bool* only) {

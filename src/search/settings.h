@@ -50,7 +50,7 @@ struct SearchSettings {
 };
 
 extern SearchSettings search_settings;
-extern int qs_check_limit;  // smallest quiescence depth at which quiet checks are generated
+extern thread_local int qs_check_limit;  // smallest quiescence depth at which quiet checks are generated
 
 // Reads the options and puts the root moves into their starting order.
 void search_settings_read(Board* root_board, MoveList* root_list);

@@ -1,19 +1,28 @@
 // The transposition table: runs of four 16-byte slots with generations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/types.h"
 
 struct Board;
 
+// A slot as its fields. In the table a slot is two 64-bit words, read and
+// written only whole (tt_slot_load, tt_slot_save): the search threads share
+// the table without locks, so each word is a relaxed atomic access and a
+// probe may meet a slot whose two words come from two different stores. The
+// tag, a byte of the verify value kept in the second word, lets it reject
+// such a torn slot when the two stores were of different positions; two
+// stores of one position mix bounds that are each true of it.
 struct TransEntry {
     uint32_t verify;
     uint16_t best_move;
     int8_t weight_depth;
     uint8_t generation;
     int8_t move_depth;
-    uint8_t spare;
+    uint8_t tag;
     int8_t lower_depth;
     int8_t upper_depth;
     int16_t lower_bound;
@@ -23,23 +32,31 @@ static_assert(sizeof(TransEntry) == 16, "a table slot is 16 bytes");
 
 struct TransTable {
     TransEntry* entries;
-    uint32_t entry_count;
+    uint64_t entry_count;
     uint32_t index_mask;
     int generation;
     int age[16];
-    uint32_t filled;
     bool overwrite_mode;
 };
 
 extern TransTable trans_table;
 
+// Slots this thread claimed in the current generation (each thread counts
+// its own stores; tt_filled adds up every thread's).
+extern thread_local uint32_t tt_claimed;
+
+// The declared range of the "Hash" option, in MiB.
+constexpr int HASH_MIN_MB = 4;
+constexpr int HASH_MAX_MB = 32768;
+
 // The number of regular slots (a power of two) for a table of the given MiB;
-// values below 4 stand for 16, values above 1024 are taken as 1024.
-uint32_t tt_regular_slots(int megabytes);
+// values below 4 stand for 16, values above 32768 are taken as 32768.
+uint64_t tt_regular_slots(int megabytes);
 
 void tt_init();
-// Sizes the table for the given MiB (the "Hash" option, as the shell passes
-// it); every slot starts empty.
+// Sizes the table for the given MiB (the "Hash" option, as the shell passes it); every slot starts empty.
+// When the memory cannot be had, the table in use (if any) stays as it was, with an "info string" that says
+// so; without one, the largest size that can be allocated is taken.
 void tt_allocate(int megabytes);
 void tt_release();
 void tt_clear();
@@ -52,6 +69,36 @@ inline TransEntry* tt_run_of(uint64_t key) {
 }
 
 inline uint32_t tt_verify_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+inline uint8_t tt_tag_of(uint32_t verify) { return static_cast<uint8_t>(verify); }
+
+// A word of a slot, allowed to alias its fields.
+typedef uint64_t __attribute__((may_alias)) TransWord;
+
+inline uint64_t tt_word_load(const TransEntry* slot, int i) {
+    return __atomic_load_n(reinterpret_cast<const TransWord*>(slot) + i, __ATOMIC_RELAXED);
+}
+
+inline void tt_word_save(TransEntry* slot, int i, uint64_t word) {
+    __atomic_store_n(reinterpret_cast<TransWord*>(slot) + i, word, __ATOMIC_RELAXED);
+}
+
+inline TransEntry tt_entry_of(uint64_t word0, uint64_t word1) {
+    TransEntry entry;
+    uint64_t words[2] = {word0, word1};
+    std::memcpy(&entry, words, sizeof entry);
+    return entry;
+}
+
+inline TransEntry tt_slot_load(const TransEntry* slot) {
+    return tt_entry_of(tt_word_load(slot, 0), tt_word_load(slot, 1));
+}
+
+inline void tt_slot_save(TransEntry* slot, const TransEntry& entry) {
+    uint64_t words[2];
+    std::memcpy(words, &entry, sizeof entry);
+    tt_word_save(slot, 0, words[0]);
+    tt_word_save(slot, 1, words[1]);
+}
 
 // The out values are written only when the position is found; bounds are in
 // table form (see score_from_tt). Inline: asked at every full-width node.
@@ -59,18 +106,24 @@ inline bool tt_probe(uint64_t key, int* move, int* lower_depth, int* upper_depth
                      int* upper_bound) {
     // Before the first allocation there is nothing to find.
     if (trans_table.entries == nullptr) return false;
-    TransEntry* entry = tt_run_of(key);
+    TransEntry* slot = tt_run_of(key);
     uint32_t verify = tt_verify_of(key);
-    for (int i = 0; i < TT_RUN_LENGTH; i++, entry++) {
-        if (entry->verify != verify) continue;
+    for (int i = 0; i < TT_RUN_LENGTH; i++, slot++) {
+        const uint64_t word0 = tt_word_load(slot, 0);
+        if (static_cast<uint32_t>(word0) != verify) continue;
+        TransEntry entry = tt_entry_of(word0, tt_word_load(slot, 1));
+        if (entry.tag != tt_tag_of(verify)) continue;
         // A hit re-dates the slot so that replacement treats it as current.
-        if (entry->generation != trans_table.generation)
-            entry->generation = static_cast<uint8_t>(trans_table.generation);
-        *move = entry->best_move;
-        *lower_depth = entry->lower_depth;
-        *upper_depth = entry->upper_depth;
-        *lower_bound = entry->lower_bound;
-        *upper_bound = entry->upper_bound;
+        if (entry.generation != trans_table.generation) {
+            static_assert(offsetof(TransEntry, generation) == 7, "the generation is the top byte of word 0");
+            const uint64_t generation = static_cast<uint8_t>(trans_table.generation);
+            tt_word_save(slot, 0, (word0 & ~(uint64_t{0xff} << 56)) | generation << 56);
+        }
+        *move = entry.best_move;
+        *lower_depth = entry.lower_depth;
+        *upper_depth = entry.upper_depth;
+        *lower_bound = entry.lower_bound;
+        *upper_bound = entry.upper_bound;
         return true;
     }
     return false;
@@ -80,7 +133,9 @@ void tt_store(uint64_t key, int move, int depth, int lower, int upper);
 // Writes the moves of a line ending in NO_MOVE or NULL_MOVE into the positions
 // they are played from, at depth -127; the board is left as it was.
 void tt_store_line(const Move* line, Board* board);
-// Slots claimed by stores in the current generation, per mille of all slots, rounded.
+// Slots claimed by stores of every thread in the current generation.
+uint64_t tt_filled();
+// The same per mille of all slots, rounded.
 int tt_hashfull();
 // Mate scores are kept relative to the node in the table, relative to the root in the search.
 inline int score_to_tt(int value, int height) {

@@ -20,6 +20,7 @@
 #include "eval/pst.h"
 #include "search/bench.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "shell/loop.h"
 #include "shell/option.h"
@@ -124,19 +125,24 @@ void bench_print_position(int index) {
     else
         move_to_string(search_best[0].move, move, sizeof move);
     printf("%2d %-6s score %6d nodes %10" PRIu64 "  %s\n", index + 1, move, search_best[0].value,
-           search_info.node_count, bench_position(index));
+           search_nodes(), bench_position(index));
 }
 
-// "vorn bench [DEPTH]".
+// "vorn bench [DEPTH] [THREADS]".
 int bench_command(int argc, char** argv) {
     int depth = BENCH_DEFAULT_DEPTH;
-    if (argc >= 3 && !cli_read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) {
-        fprintf(stderr, "usage: vorn bench [DEPTH]   (DEPTH from 1 to %d, default %d)\n", BENCH_MAX_DEPTH,
-                BENCH_DEFAULT_DEPTH);
+    int threads = 1;
+    if ((argc >= 3 && !cli_read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) ||
+        (argc >= 4 && !cli_read_depth(argv[3], THREADS_MAX, &threads)) || argc > 4) {
+        fprintf(
+            stderr,
+            "usage: vorn bench [DEPTH] [THREADS]   (DEPTH from 1 to %d, default %d; THREADS from 1 to %d, "
+            "default 1)\n",
+            BENCH_MAX_DEPTH, BENCH_DEFAULT_DEPTH, THREADS_MAX);
         return 1;
     }
     engine_startup(false);
-    bench_run(depth, true);
+    bench_run(depth, true, threads);
     return 0;
 }
 
@@ -150,7 +156,7 @@ int cli_main(int argc, char** argv) {
             "usage: vorn                  the UCI engine\n"
             "       vorn perft DEPTH [FEN]\n"
             "       vorn eval [FEN]\n"
-            "       vorn bench [DEPTH]\n");
+            "       vorn bench [DEPTH] [THREADS]\n");
     return 1;
 }
 
@@ -174,13 +180,17 @@ const char* cli_fen(int argc, char** argv, int first, char* buffer, int size) {
     return buffer;
 }
 
-uint64_t bench_run(int depth, bool print) {
+uint64_t bench_run(int depth, bool print, int threads) {
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
     // depend on options are read again as after a "setoption".
     option_init();
     option_set("Hash", "16");
     option_set("OwnBook", "false");
+    char threads_text[16];
+    snprintf(threads_text, sizeof threads_text, "%d", threads);
+    option_set("Threads", threads_text);
+    threads_set_count(threads);
     pawn_read_options();
     material_read_options();
     book_open();
@@ -194,6 +204,9 @@ uint64_t bench_run(int depth, bool print) {
 
     double elapsed = 0.0;
     const uint64_t total = bench_search(depth, print ? bench_print_position : nullptr, &elapsed);
+    // The pool goes back to one thread, as the options now say.
+    option_set("Threads", "1");
+    threads_set_count(1);
     if (print) {
         const double nps = elapsed > 0.0 ? static_cast<double>(total) / elapsed : 0.0;
         printf("%" PRIu64 " nodes %.0f nps\n", total, nps);

@@ -36,5 +36,7 @@ void cli_eval_print(const Board* board, const char* fen);
 // 16 MiB table and no book, a freshly cleared table, then every built-in
 // position searched to the depth. Returns the total node count. With print,
 // one line per position and the final "<nodes> nodes <nps> nps" line go to
-// standard output. The engine's start-up steps must have run.
-uint64_t bench_run(int depth, bool print);
+// standard output. The engine's start-up steps must have run. With threads
+// above 1 that many threads search (the count then varies from run to run);
+// the pool is back at one thread afterwards.
+uint64_t bench_run(int depth, bool print, int threads = 1);

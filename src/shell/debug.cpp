@@ -20,6 +20,7 @@
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "search/bench.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "shell/cli.h"
 #include "shell/loop.h"
@@ -124,6 +125,7 @@ void run_bench(const char* argument) {
     pst_init();
     eval_read_options();
     tt_allocate(option_get_int("Hash"));
+    threads_set_count(option_get_int("Threads"));
 }
 
 // The text after the command word: "" when there is none.

@@ -11,11 +11,12 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "search/settings.h"
+#include "search/thread.h"
 #include "search/tt.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {
-    {"Hash", true, "16", "spin", "min 4 max 1024", nullptr},
+    {"Hash", true, "16", "spin", "min 4 max 32768", nullptr},
     {"Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
     {"Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
     {"Ponder", true, "false", "check", "", nullptr},
@@ -48,6 +49,7 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Vorn History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
     {"Clear Hash", true, "", "button", "", nullptr},
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
+    {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -205,10 +207,12 @@ void parse_setoption(char* line) {
     name += 5;
     if (name > value - 1) name = value - 1;  // "name value ...": an empty name
     value += 6;
+    // No helper of the last search may still read what the option changes.
+    threads_wait();
     option_set(name, value);
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
-        tt_release();
         tt_allocate(option_get_int("Hash"));
     }
+    if (string_equal_nocase(name, "Threads")) threads_set_count(option_get_int("Threads"));
 }

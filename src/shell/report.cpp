@@ -50,7 +50,7 @@ const char* pv_format(int flags, bool mate) {
 
 void send_time_line() {
     send("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", search_info.time * 1000.0,
-         static_cast<int64_t>(search_info.node_count), search_info.speed, search_info.cpu * 1000.0);
+         static_cast<int64_t>(search_nodes()), search_info.speed, search_info.cpu * 1000.0);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void send_pv() {
     row->seldepth = search_info.seldepth;
     row->value = best->value;
     row->time = search_info.time * 1000.0;
-    row->nodes = search_info.node_count;
+    row->nodes = search_nodes();
     line_to_string(best->pv, row->text, LINE_TEXT_SIZE);
 
     // The printed table: the lines searched so far at this depth in order of
@@ -125,8 +125,7 @@ void send_hashfull() {
     // A table without memory (never the case once a search can run) reads as empty.
     double fill = 0.0;
     if (trans_table.entry_count > 0)
-        fill =
-            static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
+        fill = static_cast<double>(tt_filled()) / static_cast<double>(trans_table.entry_count) * 1000.0;
     send("info hashfull %.0f", fill);
 }
 

@@ -25,7 +25,7 @@ TEST(SearchOptionsProcess, OutOfRangeSearchOptionsStillGiveBestMoves) {
     ASSERT_TRUE(engine_start(&engine));
     exchange(
         &engine,
-        {"setoption name Hash value 5000", "setoption name NullMove Reduction value 0",
+        {"setoption name Hash value 2", "setoption name NullMove Reduction value 0",
          "setoption name Verification Reduction value -3", "setoption name Quiescence Check Plies value 99",
          "setoption name Delta Margin value 99999999999", "setoption name History Threshold value 1000",
          "isready"},

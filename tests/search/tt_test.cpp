@@ -65,12 +65,12 @@ class TransTableTest : public ::testing::Test {
 TEST_F(TransTableTest, RegularSlotsFollowTheHashSize) {
     struct Case {
         int megabytes;
-        uint32_t slots;
+        uint64_t slots;
     };
     const Case cases[] = {
-        {16, 1u << 20},   {24, 1u << 20},   {4, 1u << 18},       {5, 1u << 18},       {1024, 1u << 26},
-        {1023, 1u << 25}, {1025, 1u << 26}, {4096, 1u << 26},    {INT_MAX, 1u << 26}, {3, 1u << 20},
-        {0, 1u << 20},    {-8, 1u << 20},   {INT_MIN, 1u << 20},
+        {16, 1u << 20},        {24, 1u << 20},   {4, 1u << 18},    {5, 1u << 18},       {1024, 1u << 26},
+        {1023, 1u << 25},      {1025, 1u << 26}, {4096, 1u << 28}, {32768, 1ull << 31}, {32767, 1ull << 30},
+        {INT_MAX, 1ull << 31}, {3, 1u << 20},    {0, 1u << 20},    {-8, 1u << 20},      {INT_MIN, 1u << 20},
     };
     for (const Case& c : cases) EXPECT_EQ(tt_regular_slots(c.megabytes), c.slots) << c.megabytes << " MiB";
 }
@@ -98,7 +98,7 @@ TEST_F(TransTableTest, AllocationSizesFromTheOptionAndStartsEmpty) {
             EXPECT_EQ(e.weight_depth, -128);
             EXPECT_EQ(e.generation, 0);
             EXPECT_EQ(e.move_depth, -128);
-            EXPECT_EQ(e.spare, 0);
+            EXPECT_EQ(e.tag, 0);
             EXPECT_EQ(e.lower_depth, -128);
             EXPECT_EQ(e.upper_depth, -128);
             EXPECT_EQ(e.lower_bound, -30000);
@@ -134,9 +134,9 @@ TEST_F(TransTableTest, GenerationsAgeAndWrap) {
     for (int i = 0; i < 16; i++) tt_new_search();
     EXPECT_EQ(trans_table.generation, 3);
 
-    trans_table.filled = 9;
+    tt_claimed = 9;
     tt_new_search();
-    EXPECT_EQ(trans_table.filled, 0u);
+    EXPECT_EQ(tt_filled(), 0u);
 }
 
 TEST_F(TransTableTest, ProbeMissLeavesTheOutputsAlone) {
@@ -184,7 +184,7 @@ TEST_F(TransTableTest, StoreWithNothingIntoMatchingSlotOnlyRedates) {
     EXPECT_NE(before.generation, after.generation);
     after.generation = before.generation;
     EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
-    EXPECT_EQ(trans_table.filled, 1u);
+    EXPECT_EQ(tt_filled(), 1u);
 
     // Deeper: weight_depth follows, nothing else.
     tt_store(key_at(60, 3), 0, 9, -30000, 30000);
@@ -192,7 +192,7 @@ TEST_F(TransTableTest, StoreWithNothingIntoMatchingSlotOnlyRedates) {
     EXPECT_EQ(run_at(60)[0].move_depth, 5);
     EXPECT_EQ(run_at(60)[0].lower_depth, 5);
     EXPECT_EQ(run_at(60)[0].upper_depth, 5);
-    EXPECT_EQ(trans_table.filled, 1u);
+    EXPECT_EQ(tt_filled(), 1u);
 }
 
 TEST_F(TransTableTest, StoreWithNothingIntoNewSlotKeepsOnlyWeightDepth) {
@@ -288,7 +288,7 @@ TEST_F(TransTableTest, ReplacementPrefersOlderThenShallowerThenEarlier) {
             else
                 EXPECT_EQ(run[i].verify, 50u + i) << c.name;
         }
-        EXPECT_EQ(trans_table.filled, c.slots[c.victim].age == 0 ? 0u : 1u) << c.name;
+        EXPECT_EQ(tt_filled(), c.slots[c.victim].age == 0 ? 0u : 1u) << c.name;
     }
 }
 
@@ -296,19 +296,19 @@ TEST_F(TransTableTest, ProbeRedatesWithoutCountingFilled) {
     const uint32_t index = 2000;
     tt_new_search();
     for (int i = 0; i < 4; i++) tt_store(key_at(index, 10 + i), 0, 1 + i, -30000, 30000);
-    EXPECT_EQ(trans_table.filled, 4u);
+    EXPECT_EQ(tt_filled(), 4u);
 
     tt_new_search();
-    EXPECT_EQ(trans_table.filled, 0u);
+    EXPECT_EQ(tt_filled(), 0u);
     // The shallowest slot (depth 1) would be the victim; the probe protects it.
     ASSERT_TRUE(probe(key_at(index, 10)).found);
     EXPECT_EQ(run_at(index)[0].generation, trans_table.generation);
-    EXPECT_EQ(trans_table.filled, 0u);
+    EXPECT_EQ(tt_filled(), 0u);
 
     tt_store(key_at(index, 99), 0, 5, -30000, 30000);
     EXPECT_EQ(run_at(index)[0].verify, 10u);
     EXPECT_EQ(run_at(index)[1].verify, 99u);
-    EXPECT_EQ(trans_table.filled, 1u);
+    EXPECT_EQ(tt_filled(), 1u);
 }
 
 TEST_F(TransTableTest, FilledCountsSlotsClaimedInThisGeneration) {
@@ -317,7 +317,7 @@ TEST_F(TransTableTest, FilledCountsSlotsClaimedInThisGeneration) {
     tt_store(key_at(4000, 2), 0, 1, -30000, 30000);
     tt_store(key_at(5000, 3), 0, 1, -30000, 30000);
     tt_store(key_at(3000, 1), 0, 4, 10, 30000);  // same position again
-    EXPECT_EQ(trans_table.filled, 3u);
+    EXPECT_EQ(tt_filled(), 3u);
 }
 
 TEST_F(TransTableTest, RunsNearTheEndStayInsideTheArray) {
@@ -336,7 +336,7 @@ TEST_F(TransTableTest, HashfullIsPerMilleOfAllSlotsRounded) {
     };
     const Case cases[] = {{0, 0}, {524, 0}, {525, 1}, {count / 2, 500}, {count, 1000}};
     for (const Case& c : cases) {
-        trans_table.filled = c.filled;
+        tt_claimed = c.filled;
         EXPECT_EQ(tt_hashfull(), c.permille) << c.filled;
     }
 }
@@ -436,7 +436,7 @@ TEST_F(StoreLineTest, StopsAtTheNullMoveAndOnAnEmptyLine) {
     Move line[4] = {d4, NULL_MOVE, legal_move(board, "g1f3"), NO_MOVE};
     tt_store_line(line, &board);
     EXPECT_EQ(probe(board.position_key).move, d4);
-    EXPECT_EQ(trans_table.filled, 1u);
+    EXPECT_EQ(tt_filled(), 1u);
 }
 
 TEST_F(StoreLineTest, KeepsSearchedMovesOutsideOverwriteMode) {

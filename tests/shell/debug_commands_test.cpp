@@ -129,7 +129,7 @@ TEST(DebugCommands, BenchRunsAsTheCommandLineToolAndLeavesTheSessionAlone) {
     EXPECT_EQ(lines_starting(lines, "Fen: "),
               std::vector<std::string>{"Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"});
     std::vector<std::string> options = lines_starting(lines, "option name ");
-    for (const char* row : {"option name Hash type spin default 32 min 4 max 1024",
+    for (const char* row : {"option name Hash type spin default 32 min 4 max 32768",
                             "option name MultiPV type spin default 2 min 1 max 10",
                             "option name Futility Margin type spin default 50 min 0 max 500",
                             "option name OwnBook type check default false"})

@@ -144,7 +144,7 @@ TEST_F(OptionTest, UnknownNameEndsTheProgram) {
 
 TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
     const std::vector<std::string> expected = {
-        "option name Hash type spin default 16 min 4 max 1024",
+        "option name Hash type spin default 16 min 4 max 32768",
         "option name Search Time type spin default 0 min 0 max 3600",
         "option name Search Depth type spin default 0 min 0 max 20",
         "option name Ponder type check default false",
@@ -175,6 +175,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Vorn Extended History Pruning type check default false",
         "option name Clear Hash type button",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name Threads type spin default 1 min 1 max 256",
     };
     EXPECT_EQ(listing(), expected);
 
@@ -182,7 +183,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
     option_set("BookFile", "");
     option_set("Vorn Exchange Bonus", "60");  // hidden rows stay hidden
     std::vector<std::string> changed = expected;
-    changed[0] = "option name Hash type spin default 64 min 4 max 1024";
+    changed[0] = "option name Hash type spin default 64 min 4 max 32768";
     changed[5] = "option name BookFile type string default ";
     EXPECT_EQ(listing(), changed);
 }

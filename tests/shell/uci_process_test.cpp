@@ -11,7 +11,7 @@
 namespace {
 
 const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
-constexpr int LISTED_OPTIONS = 31;
+constexpr int LISTED_OPTIONS = 32;
 
 // The output of a whole dialogue after the banner; the banner is checked.
 std::vector<std::string> dialogue(const std::string& input, int* status, std::string* err) {
@@ -75,7 +75,7 @@ TEST(UciProcess, ListsOptionValuesSetBefore) {
                  &status, &err);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), static_cast<size_t>(LISTED_OPTIONS + 3));
-    EXPECT_EQ(lines[2], "option name Hash type spin default 64 min 4 max 1024");
+    EXPECT_EQ(lines[2], "option name Hash type spin default 64 min 4 max 32768");
     EXPECT_EQ(lines[9],
               "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never");
 }
