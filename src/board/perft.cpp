@@ -6,11 +6,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "base/io.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "shell/cli.h"
-#include "base/io.h"
 #include "shell/position.h"
 
 namespace {
@@ -46,12 +47,22 @@ uint64_t perft(Board* board, int depth) {
 }
 
 int perft_command(int argc, char** argv) {
+    // Chess960: "vorn perft --chess960 DEPTH [FEN]" reads the FEN's castling
+    // field and writes castling as Chess960 does.
+    bool chess960 = argc >= 3 && strcmp(argv[2], "--chess960") == 0;
+    if (chess960) {
+        argv[2] = argv[1];
+        argc--;
+        argv++;
+    }
     int depth = 0;
     if (argc < 3 || !perft_read_depth(argv[2], &depth)) {
-        fprintf(stderr, "usage: vorn perft DEPTH [FEN]   (DEPTH from 1 to %d)\n", PERFT_MAX_DEPTH);
+        fprintf(stderr, "usage: vorn perft [--chess960] DEPTH [FEN]   (DEPTH from 1 to %d)\n",
+                PERFT_MAX_DEPTH);
         return 1;
     }
     cli_startup();
+    if (chess960) board_chess960 = true;  // after the options took their defaults
     static char fen_buffer[LINE_SIZE];
     const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
     static Board board;
