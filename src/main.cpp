@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         if (strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
         fprintf(stderr,
                 "usage: vorn                  the UCI engine\n"
-                "       vorn perft DEPTH [FEN]\n"
+                "       vorn perft [--chess960] DEPTH [FEN]\n"
                 "       vorn eval [FEN]\n"
                 "       vorn bench [DEPTH]\n");
         return 1;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/legal.h"
@@ -22,8 +24,6 @@
 #include "search/picker.h"
 #include "search/settings.h"
 #include "search/tt.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"
@@ -234,7 +234,8 @@ void search() {
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
 
-    if (option_get_bool("OwnBook") && !search_limits.infinite) {
+    // The book's keys describe classical castling: no book in Chess960.
+    if (option_get_bool("OwnBook") && !search_limits.infinite && !board_chess960) {
         Move move = book_move(&position_board);
         if (move != NO_MOVE) {
             BestLine* line = &search_best[0];

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/tt.h"
 #include "base/io.h"
+#include "board/board.h"
+#include "search/tt.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {
@@ -43,6 +44,7 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Vorn King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Vorn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Vorn History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    {"UCI_Chess960", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -82,6 +84,8 @@ bool option_set(const char* name, const char* value) {
     char* copy = my_strdup(value);
     free(row->value);
     row->value = copy;
+    if (row == option_find("UCI_Chess960"))
+        board_chess960 = option_get_bool("UCI_Chess960");  // Chess960 hook
     return true;
 }
 

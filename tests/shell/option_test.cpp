@@ -46,7 +46,7 @@ std::vector<std::string> listing() {
 
 }  // namespace
 
-TEST_F(OptionTest, TableHas31RowsAndDefaults) {
+TEST_F(OptionTest, TableHas32RowsAndDefaults) {
     int rows = 0;
     for (const OptionRow* row = option_table; row->name != nullptr; row++, rows++)
         EXPECT_STREQ(row->value, row->default_value) << row->name;
@@ -173,6 +173,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Vorn King Safety type check default false",
         "option name Vorn King Safety Margin type spin default 1700 min 500 max 3000",
         "option name Vorn Extended History Pruning type check default false",
+        "option name UCI_Chess960 type check default false",
     };
     EXPECT_EQ(listing(), expected);
 
