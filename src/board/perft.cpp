@@ -67,6 +67,7 @@ int perft_command(int argc, char** argv) {
     const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
     static Board board;
     board_from_fen(&board, fen);
+    if (chess960) board_from_fen(&position_board, fen);  // move text finds the castling rooks there
 
     MoveList list;
     movegen_legal(&board, &list);
