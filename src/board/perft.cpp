@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/io.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "shell/cli.h"
+#include "base/io.h"
 #include "shell/position.h"
 
 namespace {

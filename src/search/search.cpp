@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "base/input.h"
-#include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/legal.h"
@@ -24,6 +22,8 @@
 #include "search/picker.h"
 #include "search/settings.h"
 #include "search/tt.h"
+#include "base/input.h"
+#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"

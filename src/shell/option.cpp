@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/io.h"
 #include "board/board.h"
 #include "search/tt.h"
+#include "base/io.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {

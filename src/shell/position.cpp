@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "base/io.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
+#include "base/io.h"
 
 Square square_from_string(const char* text) {
     if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;
