@@ -16,6 +16,7 @@
 #include "eval/pst.h"
 
 Board position_board;
+bool board_chess960 = false;
 
 const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -28,6 +29,46 @@ void board_reset(Board* board) {
     board->halfmove_clock = 0;
     board->occupied[WHITE] = board->occupied[BLACK] = 0;
     board->pawn_set[WHITE] = board->pawn_set[BLACK] = 0;
+    memset(board->castle_rule, 0, sizeof board->castle_rule);
+    for (CastleRule& rule : board->castle_rule) rule.king_from = rule.rook_from = rule.uncovered = NO_SQUARE;
+    for (int& mask : board->castle_mask) mask = 15;
+}
+
+// Every square from a to b, both included, on one rank, as a 64-square set.
+static uint64_t rank_span(Square a, Square b) {
+    if (a > b) {
+        Square t = a;
+        a = b;
+        b = t;
+    }
+    uint64_t set = 0;
+    for (Square sq = a; sq <= b; sq++) set |= uint64_t(1) << square_index[sq];
+    return set;
+}
+
+void board_add_castling(Board* board, int right, Square king, Square rook) {
+    int colour = right >> 1;
+    bool short_side = (right & 1) == 0;
+    Square base = colour == WHITE ? A1 : A8;
+    CastleRule& rule = board->castle_rule[right];
+    rule.king_from = king;
+    rule.rook_from = rook;
+    rule.king_to = base + (short_side ? 6 : 2);
+    rule.rook_to = base + (short_side ? 5 : 3);
+    uint64_t men = square_bit(king) | square_bit(rook);
+    rule.empty = (rank_span(king, rule.king_to) | rank_span(rook, rule.rook_to)) & ~men;
+    rule.passed = king == rule.king_to
+                      ? 0
+                      : rank_span(king, rule.king_to) & ~square_bit(king) & ~square_bit(rule.king_to);
+    // Once the rook has left, a slider beyond it reaches the king's destination
+    // along the rank; only a rook outside the destination that is not in the
+    // corner has a square beyond it.
+    int step = short_side ? 1 : -1;
+    bool outside = short_side ? rook > rule.king_to : rook < rule.king_to;
+    rule.uncovered = outside && board->squares[rook + step] != BORDER ? rook + step : NO_SQUARE;
+    board->castle_mask[square_index[king]] &= ~(3 << (2 * colour));
+    board->castle_mask[square_index[rook]] &= ~(1 << right);
+    board->castling |= 1 << right;
 }
 
 // Stable insertion sort by descending kind, so the king comes first and men of

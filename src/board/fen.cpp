@@ -70,17 +70,61 @@ static bool castling_men_in_place(const Board* board, int flag) {
     }
 }
 
-static int read_castling(Board* board, const char* fen, int pos) {
+static int read_classical_castling(Board* board, const char* fen, int pos) {
     static constexpr char LETTERS[4] = {'K', 'Q', 'k', 'q'};
+    static constexpr Square KINGS[4] = {E1, E1, E8, E8};
+    static constexpr Square ROOKS[4] = {H1, A1, H8, A8};
+    for (int i = 0; i < 4; i++) {
+        if (fen[pos] != LETTERS[i]) continue;
+        if (castling_men_in_place(board, 1 << i)) board_add_castling(board, i, KINGS[i], ROOKS[i]);
+        pos++;
+    }
+    return pos;
+}
+
+// One Chess960 castling letter: K/Q (k/q) name the outermost rook on that side
+// of the king, a file letter (upper case for white) names the rook's file. A
+// right whose king is not on its back rank or whose rook is missing is dropped.
+static void add_chess960_right(Board* board, char c) {
+    int colour = c >= 'a' ? BLACK : WHITE;
+    char letter = static_cast<char>(colour == BLACK ? c - 'a' + 'A' : c);
+    Square base = colour == WHITE ? A1 : A8;
+    Piece king_code = colour == WHITE ? WHITE_KING : BLACK_KING;
+    Piece rook_code = colour == WHITE ? WHITE_ROOK : BLACK_ROOK;
+    Square king = NO_SQUARE;
+    for (Square sq = base; sq < base + 8; sq++)
+        if (board->squares[sq] == king_code) king = sq;
+    if (king == NO_SQUARE) return;
+
+    Square rook = NO_SQUARE;
+    if (letter == 'K') {
+        for (Square sq = base + 7; sq > king && rook == NO_SQUARE; sq--)
+            if (board->squares[sq] == rook_code) rook = sq;
+    } else if (letter == 'Q') {
+        for (Square sq = base; sq < king && rook == NO_SQUARE; sq++)
+            if (board->squares[sq] == rook_code) rook = sq;
+    } else {
+        Square sq = base + (letter - 'A');
+        if (sq != king && board->squares[sq] == rook_code) rook = sq;
+    }
+    if (rook == NO_SQUARE) return;
+    int right = 2 * colour + (rook < king ? 1 : 0);
+    if (board->castling & (1 << right)) return;  // a second letter for one side
+    board_add_castling(board, right, king, rook);
+}
+
+static bool is_chess960_letter(char c) {
+    return c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
+}
+
+static int read_castling(Board* board, const char* fen, int pos) {
     board->castling = 0;
     if (fen[pos] == '-') {
         pos++;
+    } else if (board_chess960) {
+        for (; is_chess960_letter(fen[pos]); pos++) add_chess960_right(board, fen[pos]);
     } else {
-        for (int i = 0; i < 4; i++) {
-            if (fen[pos] != LETTERS[i]) continue;
-            if (castling_men_in_place(board, 1 << i)) board->castling |= 1 << i;
-            pos++;
-        }
+        pos = read_classical_castling(board, fen, pos);
     }
     if (fen[pos] != ' ') return bad_fen(pos);
     return pos + 1;

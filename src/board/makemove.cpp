@@ -8,6 +8,42 @@
 
 using namespace makemove_detail;
 
+// Castling moves the king and its rook at once; in Chess960 either may stay
+// where it is, or land on the other's square, so both leave their squares
+// before either arrives. The list slots go with the men.
+template <bool UPDATE>
+static void castle_men(Board* board, int colour, Square king_from, Square king_to, Square rook_from,
+                       Square rook_to) {
+    int* squares = board->squares;
+    Piece king = squares[king_from];
+    Piece rook = squares[rook_from];
+    int king_slot = board->list_slot[king_from];
+    int rook_slot = board->list_slot[rook_from];
+    squares[king_from] = squares[rook_from] = EMPTY;
+    board->list_slot[king_from] = board->list_slot[rook_from] = -1;
+    squares[king_to] = king;
+    squares[rook_to] = rook;
+    board->list_slot[king_to] = king_slot;
+    board->list_slot[rook_to] = rook_slot;
+    board->piece_list[colour][king_slot] = king_to;
+    board->piece_list[colour][rook_slot] = rook_to;
+    board->occupied[colour] ^= square_bit(king_from) ^ square_bit(rook_from);
+    board->occupied[colour] ^= square_bit(king_to) ^ square_bit(rook_to);
+
+    if (UPDATE) {
+        for (int i = 0; i < 2; i++) {
+            int index = piece_index[i == 0 ? king : rook];
+            Square from = i == 0 ? king_from : rook_from;
+            Square to = i == 0 ? king_to : rook_to;
+            const int16_t* pst_from = pst_table[index][square_index[from]];
+            const int16_t* pst_to = pst_table[index][square_index[to]];
+            board->pst_opening += pst_to[0] - pst_from[0];
+            board->pst_endgame += pst_to[1] - pst_from[1];
+            board->position_key ^= key_of_piece(index, from) ^ key_of_piece(index, to);
+        }
+    }
+}
+
 // Castling, en passant and promotions change more than the two squares of a
 // plain move; they are rare, and take the general man operations.
 void board_make_special(Board* board, UndoRecord* undo, Move move) {
@@ -25,13 +61,24 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
     board->position_key ^= RandomKeys[780];
     board->side_to_move = mover ^ 1;
 
-    int castling = board->castling & castle_mask[from] & castle_mask[to];
+    int castling =
+        board->castling & board->castle_mask[square_index[from]] & board->castle_mask[square_index[to]];
     board->position_key ^= castling_key_table[board->castling ^ castling];
     board->castling = castling;
 
     if (board->en_passant != NO_SQUARE) {
         board->position_key ^= key_of_en_passant(board->en_passant);
         board->en_passant = NO_SQUARE;
+    }
+
+    int special = move_special(move);
+    if (special == MOVE_CASTLE) {
+        // The king's destination may hold the castling rook: nothing is captured.
+        const CastleRule& rule = board->castle_rule[castle_right_of(move_to_index(move))];
+        castle_men<true>(board, mover, from, to, rule.rook_from, rule.rook_to);
+        board->halfmove_clock++;
+        board->recapture_square = NO_SQUARE;
+        return;
     }
 
     // A double step leaves an en-passant square only when an enemy pawn can take.
@@ -47,7 +94,6 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
     board->halfmove_clock = pawn ? 0 : board->halfmove_clock + 1;
     board->recapture_square = NO_SQUARE;
 
-    int special = move_special(move);
     Square capture_square = special == MOVE_EN_PASSANT ? to ^ 16 : to;
     Piece captured = squares[capture_square];
     if (captured != EMPTY) {
@@ -72,11 +118,6 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
         board->recapture_square = to;
     } else {
         relocate_man<true>(board, from, to, piece);
-        if (special == MOVE_CASTLE) {
-            Square rook_from, rook_to;
-            castling_rook(to, &rook_from, &rook_to);
-            relocate_man<true>(board, rook_from, rook_to, squares[rook_from]);
-        }
     }
 }
 
@@ -87,11 +128,9 @@ void board_unmake_special(Board* board, const UndoRecord* undo, Move move) {
     int special = move_special(move);
 
     if (special == MOVE_CASTLE) {
-        Square rook_from, rook_to;
-        castling_rook(to, &rook_from, &rook_to);
-        relocate_man<false>(board, rook_to, rook_from, board->squares[rook_to]);
-    }
-    if (special == MOVE_PROMOTION) {
+        const CastleRule& rule = board->castle_rule[castle_right_of(move_to_index(move))];
+        castle_men<false>(board, undo->side_to_move, to, from, rule.rook_to, rule.rook_from);
+    } else if (special == MOVE_PROMOTION) {
         remove_man<false>(board, piece, to);
         add_man<false>(board, pawn_of_colour[undo->side_to_move], from, undo->pawn_slot);
     } else {

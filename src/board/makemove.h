@@ -200,28 +200,6 @@ inline void relocate_man(Board* board, Square from, Square to, Piece piece) {
     }
 }
 
-// The rook's squares of a castling move, by the king's destination.
-inline void castling_rook(Square king_to, Square* rook_from, Square* rook_to) {
-    switch (king_to) {
-        case G1:
-            *rook_from = H1;
-            *rook_to = F1;
-            break;
-        case C1:
-            *rook_from = A1;
-            *rook_to = D1;
-            break;
-        case G8:
-            *rook_from = H8;
-            *rook_to = F8;
-            break;
-        default:
-            *rook_from = A8;
-            *rook_to = D8;
-            break;
-    }
-}
-
 }  // namespace makemove_detail
 
 // Castling, en passant and promotions: the general man operations, out of line.
@@ -255,7 +233,7 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
 
     // Most positions of a search have no castling rights left to lose.
     if (board->castling != 0) {
-        int castling = board->castling & castle_mask[from] & castle_mask[to];
+        int castling = board->castling & board->castle_mask[from_index] & board->castle_mask[to_index];
         key ^= castling_key_table[board->castling ^ castling];
         board->castling = castling;
     }

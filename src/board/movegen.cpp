@@ -317,23 +317,6 @@ inline void movegen_list_moves(const Board* board, MoveList* list, const int* pi
     list->size = static_cast<int>(writer.out - list->move);
 }
 
-// One castling move: the flag, the king's move, the squares that must be
-// empty (0-terminated) and the square the king passes over.
-struct CastleRule {
-    int flag;
-    Square king_from;
-    Square king_to;
-    Square empty[4];
-    Square passed;
-};
-
-constexpr CastleRule castle_rules[2][2] = {
-    {{CASTLE_WHITE_SHORT, E1, G1, {F1, G1, NO_SQUARE, NO_SQUARE}, F1},
-     {CASTLE_WHITE_LONG, E1, C1, {D1, C1, B1, NO_SQUARE}, D1}},
-    {{CASTLE_BLACK_SHORT, E8, G8, {F8, G8, NO_SQUARE, NO_SQUARE}, F8},
-     {CASTLE_BLACK_LONG, E8, C8, {D8, C8, B8, NO_SQUARE}, D8}},
-};
-
 // Evasion generation: with stop set nothing is stored and the first move
 // found ends the search; with legal set pinned men do not move and the king
 // only steps onto squares the opponent does not attack.
@@ -625,16 +608,29 @@ void movegen_en_passant(const Board* board, MoveList* list) {
         movelist_add(list, static_cast<Move>(move_make(t - 1, ep) | MOVE_EN_PASSANT));
 }
 
-// The king's own square is not attacked (precondition) and the square it
-// passes over is tested here; its destination is left to the legality test.
+// The king's own square is not attacked (precondition) and the squares it
+// passes over are tested here; its destination is left to the legality test,
+// which reads it on the board before the move. Neither the king nor its rook
+// hides an attack on a passed square there, and the king none on its
+// destination; the rook does where a slider stands beyond it on the rank
+// (rook b1, king to c1), which is tested here.
 void movegen_castling(const Board* board, MoveList* list) {
     int me = board->side_to_move;
-    for (const CastleRule& rule : castle_rules[me]) {
-        if ((board->castling & rule.flag) == 0) continue;
-        bool empty = true;
-        for (const Square* sq = rule.empty; *sq != NO_SQUARE; sq++)
-            if (board->squares[*sq] != EMPTY) empty = false;
-        if (!empty || square_is_attacked(board, me ^ 1, rule.passed)) continue;
+    int rights = (board->castling >> (2 * me)) & 3;
+    if (rights == 0) return;
+    uint64_t occupied = board_occupied(board);
+    for (int right = 2 * me; right <= 2 * me + 1; right++) {
+        if ((rights & (1 << (right & 1))) == 0) continue;
+        const CastleRule& rule = board->castle_rule[right];
+        if ((occupied & rule.empty) != 0) continue;
+        bool attacked = false;
+        for (uint64_t passed = rule.passed; passed != 0 && !attacked; passed &= passed - 1)
+            attacked = square_is_attacked(board, me ^ 1, square_from_index[__builtin_ctzll(passed)]);
+        if (attacked) continue;
+        if (rule.uncovered != NO_SQUARE) {
+            Piece beyond = board->squares[rule.uncovered];
+            if (piece_is_colour(beyond, me ^ 1) && (beyond & FLAG_STRAIGHT) != 0) continue;
+        }
         movelist_add(list, static_cast<Move>(move_make(rule.king_from, rule.king_to) | MOVE_CASTLE));
     }
 }
@@ -725,6 +721,17 @@ bool movegen_evasions(const Board* board, MoveList* list, const AttackSet* attac
     for (Square q = king + line; q != checker; q += line) {
         if (movegen_pawn_pushes_to(&gen, q)) return true;
         if (movegen_pieces_to(&gen, q)) return true;
+    }
+    // An en-passant capture that lands between them (only from a set-up
+    // position: the double step cannot have uncovered this check). It empties
+    // a second square, so its legality is found by playing it.
+    if (ep != NO_SQUARE && (squares_between(king, checker) & square_bit(ep)) != 0) {
+        for (Square from : {ep - s + 1, ep - s - 1}) {
+            if (squares[from] != pawn) continue;
+            Move move = static_cast<Move>(move_make(from, ep) | MOVE_EN_PASSANT);
+            if (legal && !move_is_legal_en_passant(move, const_cast<Board*>(board))) continue;
+            if (evasion_add(&gen, move)) return true;
+        }
     }
     return false;
 }

@@ -10,7 +10,6 @@ const char piece_letters[13] = "PpNnBbRrQqKk";
 const int* piece_steps[256];
 
 int square_distance_table[239];
-int castle_mask[256];
 
 void piece_tables_init() {
     for (int code = 0; code < 256; code++) piece_steps[code] = nullptr;
@@ -35,20 +34,9 @@ void square_distance_init() {
     }
 }
 
-void castle_masks_init() {
-    for (int sq = 0; sq < 256; sq++) castle_mask[sq] = 15;
-    castle_mask[A1] = 15 & ~CASTLE_WHITE_LONG;
-    castle_mask[E1] = 15 & ~(CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG);
-    castle_mask[H1] = 15 & ~CASTLE_WHITE_SHORT;
-    castle_mask[A8] = 15 & ~CASTLE_BLACK_LONG;
-    castle_mask[E8] = 15 & ~(CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG);
-    castle_mask[H8] = 15 & ~CASTLE_BLACK_SHORT;
-}
-
 void tables_init() {
     piece_tables_init();
     square_distance_init();
     attack_tables_init();
-    castle_masks_init();
     castling_keys_init();
 }

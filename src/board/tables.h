@@ -1,6 +1,5 @@
 // Read-only lookup tables built once at start-up from the basic encodings:
-// square and piece index maps, step lists, piece values, king distances and
-// castling masks.
+// square and piece index maps, step lists, piece values and king distances.
 #pragma once
 
 #include "board/types.h"
@@ -135,17 +134,15 @@ extern const int* piece_steps[256];  // step list per code, nullptr for pawns an
 inline constexpr const int (&piece_value)[256] =
     piece_tables.value;                 // EMPTY/BORDER 0, P 100, N/B 325, R 500, Q 1000, K 10000, -1 other
 extern int square_distance_table[239];  // indexed by (to - from) + 119
-extern int castle_mask[256];
 
 // Start-up builders, run once each by tables_init in this order. The square
 // and piece maps, the row sets and the piece values are constants built at
 // compile time and need no builder.
 void piece_tables_init();
 void square_distance_init();
-void castle_masks_init();
 
 // Builds every fixed table of the board subsystem, in dependency order:
-// piece steps, distances, attack tables, castling masks, castling keys.
+// piece steps, distances, attack tables, castling keys.
 void tables_init();
 
 inline int square_distance(Square from, Square to) { return square_distance_table[to - from + 119]; }

@@ -235,8 +235,10 @@ void search() {
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
 
-    // A restricted move list asks for an analysis of those moves: no book.
-    if (search_options.own_book && !search_limits.infinite && !search_limits.moves_are_restricted) {
+    // A restricted move list asks for an analysis of those moves: no book;
+    // and the book's keys describe classical castling: no book in Chess960.
+    if (search_options.own_book && !search_limits.infinite && !search_limits.moves_are_restricted &&
+        !board_chess960) {
         Move move = book_move(&position_board);
         if (move != NO_MOVE) {
             BestLine* line = &search_best[0];

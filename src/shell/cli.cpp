@@ -92,16 +92,27 @@ namespace {
 
 // "vorn perft DEPTH [FEN]": the count below each root move, then the total.
 int perft_command(int argc, char** argv) {
+    // Chess960: "vorn perft --chess960 DEPTH [FEN]" reads the FEN's castling
+    // field and writes castling as Chess960 does.
+    bool chess960 = argc >= 3 && strcmp(argv[2], "--chess960") == 0;
+    if (chess960) {
+        argv[2] = argv[1];
+        argc--;
+        argv++;
+    }
     int depth = 0;
     if (argc < 3 || !cli_read_depth(argv[2], PERFT_MAX_DEPTH, &depth)) {
-        fprintf(stderr, "usage: vorn perft DEPTH [FEN]   (DEPTH from 1 to %d)\n", PERFT_MAX_DEPTH);
+        fprintf(stderr, "usage: vorn perft [--chess960] DEPTH [FEN]   (DEPTH from 1 to %d)\n",
+                PERFT_MAX_DEPTH);
         return 1;
     }
     cli_startup();
+    if (chess960) board_chess960 = true;  // after the options took their defaults
     static char fen_buffer[LINE_SIZE];
     const char* fen = cli_fen(argc, argv, 3, fen_buffer, LINE_SIZE);
     static Board board;
     board_from_fen(&board, fen);
+    if (chess960) board_from_fen(&position_board, fen);  // move text finds the castling rooks there
     cli_perft_divide(&board, depth);
     return 0;
 }
@@ -154,7 +165,7 @@ int cli_main(int argc, char** argv) {
     if (strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
     fprintf(stderr,
             "usage: vorn                  the UCI engine\n"
-            "       vorn perft DEPTH [FEN]\n"
+            "       vorn perft [--chess960] DEPTH [FEN]\n"
             "       vorn eval [FEN]\n"
             "       vorn bench [DEPTH] [THREADS]\n");
     return 1;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/io.h"
+#include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
 #include "search/settings.h"
@@ -50,6 +51,7 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Clear Hash", true, "", "button", "", nullptr},
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
+    {"UCI_Chess960", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -110,6 +112,7 @@ void option_publish() {
 
     book_options.own_book = option_get_bool("OwnBook");
     book_options.file = option_get("BookFile");
+    board_chess960 = option_get_bool("UCI_Chess960");
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ bool move_to_string(int move, char* text, int size) {
     }
     Move m = static_cast<Move>(move);
     Square from = move_from(m), to = move_to(m);
+    // Chess960 castling is written as the king taking its own rook; the rook
+    // of each right is the same for the whole game.
+    if (board_chess960 && move_is_castle(m)) {
+        Square rook = position_board.castle_rule[castle_right_of(move_to_index(m))].rook_from;
+        if (rook != NO_SQUARE) to = rook;
+    }
     text[0] = static_cast<char>(square_file(from) + 'a' - 4);
     text[1] = static_cast<char>(square_row(from) + '1' - 4);
     text[2] = static_cast<char>(square_file(to) + 'a' - 4);
@@ -91,6 +97,15 @@ Move move_from_string(const char* text) {
     if (piece_is_pawn(piece)) {
         if (to == position_board.en_passant) move += MOVE_EN_PASSANT;
     } else if (piece_is_king(piece)) {
+        // The king taking its own rook is castling with that rook (the only
+        // form in Chess960, and understood in classical chess too); a king
+        // move of two columns is classical castling.
+        for (const CastleRule& rule : position_board.castle_rule) {
+            if (text[4] == '\0' && rule.king_from == from && rule.rook_from == to &&
+                position_board.squares[to] == piece - FLAG_KING + FLAG_STRAIGHT) {
+                return static_cast<Move>(move_make(from, rule.king_to) | MOVE_CASTLE);
+            }
+        }
         if (to - from == 2 || to - from == -2) move += MOVE_CASTLE;
     }
     return static_cast<Move>(move);

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "board/board.h"
+#include "board/tables.h"
 #include "common/fixtures.h"
 #include "support/board_text.h"
 
@@ -171,12 +173,16 @@ TEST_F(TablesTest, CastleMaskDropsTheFlagsOfMovedKingsAndRooks) {
         {"h1", "h8", 15 & ~(CASTLE_WHITE_SHORT | CASTLE_BLACK_SHORT)},
         {"d4", "d5", 15},
     };
+    // The masks belong to the position that granted the rights.
+    Board board;
+    board_from_fen(&board, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    const int* mask = board.castle_mask;
     for (const Case& c : cases) {
-        EXPECT_EQ(15 & castle_mask[square_of(c.from)] & castle_mask[square_of(c.to)], c.flags)
+        EXPECT_EQ(15 & mask[square_index[square_of(c.from)]] & mask[square_index[square_of(c.to)]], c.flags)
             << c.from << c.to;
     }
     int special = 0;
-    for (int sq = 0; sq < 256; sq++) special += castle_mask[sq] != 15;
+    for (int index = 0; index < 64; index++) special += mask[index] != 15;
     EXPECT_EQ(special, 6);
 }
 

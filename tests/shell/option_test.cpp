@@ -46,7 +46,7 @@ std::vector<std::string> listing() {
 
 }  // namespace
 
-TEST_F(OptionTest, TableHas31RowsAndDefaults) {
+TEST_F(OptionTest, TableHas32RowsAndDefaults) {
     int rows = 0;
     for (const OptionRow* row = option_table; row->name != nullptr; row++, rows++)
         EXPECT_STREQ(row->value, row->default_value) << row->name;
@@ -176,6 +176,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Clear Hash type button",
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 256",
+        "option name UCI_Chess960 type check default false",
     };
     EXPECT_EQ(listing(), expected);
 
