@@ -81,15 +81,20 @@ void tt_store(uint64_t key, int move, int depth, int lower, int upper);
 void tt_store_line(const Move* line, Board* board);
 // Slots claimed by stores in the current generation, per mille of all slots, rounded.
 int tt_hashfull();
-// Mate scores are kept relative to the node in the table, relative to the root in the search.
+// Mate scores, and the tablebase wins and losses below them, are kept
+// relative to the node in the table, relative to the root in the search.
+// Scores between the two ranges (the null move's cap at the mate bound) are
+// kept as they are, so that no height can lift them into the mate range.
 inline int score_to_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value - height;
-    if (value > SCORE_MATE_BOUND) return value + height;
-    return value;
+    const int magnitude = value < 0 ? -value : value;
+    if (magnitude <= SCORE_TB_WIN_BOUND) return value;
+    if (magnitude > SCORE_TB_WIN && magnitude <= SCORE_MATE_BOUND) return value;
+    return value < 0 ? value - height : value + height;
 }
 
 inline int score_from_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value + height;
-    if (value > SCORE_MATE_BOUND) return value - height;
-    return value;
+    const int magnitude = value < 0 ? -value : value;
+    if (magnitude <= SCORE_TB_WIN_BOUND) return value;
+    if (magnitude > SCORE_TB_WIN && magnitude <= SCORE_MATE_BOUND) return value;
+    return value < 0 ? value + height : value - height;
 }
