@@ -12,6 +12,7 @@
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 // A quiet move for the ordering tables: no capture, promotion or en passant
@@ -70,6 +71,21 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
                 if (high <= alpha) return high;
             }
             if (low == high) return low;
+        }
+    }
+
+    // 5b. Syzygy: right after a capture or pawn move, a position the tables
+    // know ends the node with their result (a bound for a win or a loss, as a
+    // mate may score higher), kept in the table above the node's depth.
+    if (tb_cardinality > 0 && board->halfmove_clock == 0 && board->total_count <= tb_cardinality &&
+        depth >= tb_probe_depth && board->castling == 0) {
+        int tb_score, tb_bound;
+        if (tb_probe_node(board, height, &tb_score, &tb_bound)) {
+            int tt_score = score_to_tt(tb_score, height);
+            tt_store(board->position_key, NO_MOVE, depth + 6,
+                     (tb_bound & BOUND_LOWER) ? tt_score : -SCORE_MATE,
+                     (tb_bound & BOUND_UPPER) ? tt_score : SCORE_MATE);
+            return tb_score;
         }
     }
 

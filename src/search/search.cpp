@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/legal.h"
@@ -21,9 +23,8 @@
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
-#include "base/input.h"
-#include "base/io.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/report.h"
@@ -250,6 +251,10 @@ void search() {
     }
 
     movegen_legal(&position_board, &search_limits.root_moves);
+    // Syzygy: when the tables cover the root, only the moves that keep the
+    // best result are searched.
+    tb_search_start(&position_board, &search_limits.root_moves, option_get_int("SyzygyProbeDepth"),
+                    option_get_bool("Syzygy50MoveRule"), option_get_int("SyzygyProbeLimit"));
     const int move_count = search_limits.root_moves.size;
     if (move_count < search_limits.multipv_last + 1) search_limits.multipv_last = move_count - 1;
     if (move_count == 0) {

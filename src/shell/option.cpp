@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/tt.h"
 #include "base/io.h"
+#include "search/tablebase.h"
+#include "search/tt.h"
 #include "shell/loop.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {
@@ -43,6 +44,11 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Vorn King Safety Margin", true, "1700", "spin", "min 500 max 3000", nullptr},
     {"Vorn Extended History Pruning", true, "false", "check", "", nullptr},
     {"Vorn History Threshold", false, "15", "spin", "min 0 max 100", nullptr},
+    // Syzygy tablebases (search/tablebase.h).
+    {"SyzygyPath", true, "<empty>", "string", "", nullptr},
+    {"SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
+    {"Syzygy50MoveRule", true, "true", "check", "", nullptr},
+    {"SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -119,6 +125,9 @@ void parse_setoption(char* line) {
     if (name > value - 1) name = value - 1;  // "name value ...": an empty name
     value += 6;
     option_set(name, value);
+
+    // Syzygy: a new path loads its tables at once.
+    if (string_equal_nocase(name, "SyzygyPath")) tb_set_path(option_get("SyzygyPath"));
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
         tt_release();

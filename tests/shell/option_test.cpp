@@ -173,6 +173,10 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Vorn King Safety type check default false",
         "option name Vorn King Safety Margin type spin default 1700 min 500 max 3000",
         "option name Vorn Extended History Pruning type check default false",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     };
     EXPECT_EQ(listing(), expected);
 
