@@ -30,7 +30,6 @@ namespace {
 bool root_ranked = false;
 uint64_t root_key = 0;
 int root_value = 0;
-bool use_rule50 = true;
 char hits_text[40];
 
 }  // namespace
@@ -69,6 +68,7 @@ struct TableFile {
 };
 
 int largest = 0;
+bool use_rule50 = true;  // "Syzygy50MoveRule" of the current search
 int table_count = 0;
 std::string link_folder;  // the private folder of links, when one was made
 

@@ -21,7 +21,9 @@ std::vector<std::string> session(const std::string& input) {
     EXPECT_TRUE(engine_start(&engine));
     EXPECT_TRUE(engine_send_raw(&engine, input));
     const bool searches = input.find("\ngo ") != std::string::npos || input.rfind("go ", 0) == 0;
-    if (!searches) EXPECT_TRUE(engine_send(&engine, "isready"));
+    if (!searches) {
+        EXPECT_TRUE(engine_send(&engine, "isready"));
+    }
     bool found = false;
     std::vector<std::string> lines =
         engine_read_until(&engine, searches ? "bestmove " : "readyok", 60000, &found);
@@ -78,6 +80,18 @@ class TablebaseProcess : public ::testing::Test {
         if (!tb_available()) GTEST_SKIP() << "built without the tablebase library";
     }
 };
+
+// A build without the library says so, once per setting, and searches on.
+TEST(TablebaseProcessWithout, PathGetsOneNote) {
+    if (tb_available()) GTEST_SKIP() << "built with the tablebase library";
+    std::vector<std::string> lines = session("setoption name SyzygyPath value " + DATA +
+                                             "\nposition fen 8/8/8/8/8/2k5/8/KBN5 w - - 0 1\ngo depth 3\n");
+    int notes = 0;
+    for (const std::string& line : lines)
+        notes += line == "info string Syzygy: this build has no tablebase support";
+    EXPECT_EQ(notes, 1);
+    EXPECT_FALSE(any_contains(lines, "tbhits"));
+}
 
 TEST_F(TablebaseProcess, LoadingTellsWhatWasFoundAndGoesOnAfterAFault) {
     std::vector<std::string> lines = session("setoption name SyzygyPath value " + DATA +
