@@ -86,15 +86,16 @@ int tt_hashfull();
 // Scores between the two ranges (the null move's cap at the mate bound) are
 // kept as they are, so that no height can lift them into the mate range.
 inline int score_to_tt(int value, int height) {
-    const int magnitude = value < 0 ? -value : value;
-    if (magnitude <= SCORE_TB_WIN_BOUND) return value;
-    if (magnitude > SCORE_TB_WIN && magnitude <= SCORE_MATE_BOUND) return value;
-    return value < 0 ? value - height : value + height;
+    // Most scores are in neither range: one test lets them through.
+    if (static_cast<unsigned>(value + SCORE_TB_WIN_BOUND) <= 2u * SCORE_TB_WIN_BOUND) return value;
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value + height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value - height;
+    return value;
 }
 
 inline int score_from_tt(int value, int height) {
-    const int magnitude = value < 0 ? -value : value;
-    if (magnitude <= SCORE_TB_WIN_BOUND) return value;
-    if (magnitude > SCORE_TB_WIN && magnitude <= SCORE_MATE_BOUND) return value;
-    return value < 0 ? value + height : value - height;
+    if (static_cast<unsigned>(value + SCORE_TB_WIN_BOUND) <= 2u * SCORE_TB_WIN_BOUND) return value;
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value - height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value + height;
+    return value;
 }
