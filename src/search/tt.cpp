@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/io.h"
 #include "board/board.h"
 #include "board/makemove.h"
-#include "base/io.h"
 #include "shell/option.h"
 
 TransTable trans_table;
@@ -176,4 +176,16 @@ int tt_hashfull() {
     double permille =
         static_cast<double>(trans_table.filled) / static_cast<double>(trans_table.entry_count) * 1000.0;
     return static_cast<int>(permille + 0.5);
+}
+
+int score_to_tt_far(int value, int height) {
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value + height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value - height;
+    return value;
+}
+
+int score_from_tt_far(int value, int height) {
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value - height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value + height;
+    return value;
 }
