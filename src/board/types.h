@@ -95,4 +95,8 @@ constexpr int move_to_index(Move m) { return m & 63; }
 // Scores.
 constexpr int SCORE_MATE = 30000;
 constexpr int SCORE_MATE_BOUND = 29744;
+// A Syzygy tablebase win scores SCORE_TB_WIN less the height it was found at
+// (see search/tablebase.h): above SCORE_TB_WIN_BOUND, below the mate range.
+constexpr int SCORE_TB_WIN = 29000;
+constexpr int SCORE_TB_WIN_BOUND = SCORE_TB_WIN - 256;
 constexpr int SCORE_NONE = -32767;

@@ -14,6 +14,7 @@
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 // Killers, history and the history statistics learn from the node's best move.
@@ -70,7 +71,22 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         }
     }
 
-    // 5. The height limit.
+    // 5b. Syzygy: right after a capture or pawn move, a position the tables
+    // know ends the node with their result (a bound for a win or a loss, as a
+    // mate may score higher), kept in the table above the node's depth.
+    if (tb_cardinality > 0 && board->halfmove_clock == 0 && board->total_count <= tb_cardinality &&
+        depth >= tb_probe_depth && board->castling == 0) {
+        int tb_score, tb_bound;
+        if (tb_probe_node(board, height, &tb_score, &tb_bound)) {
+            int tt_score = score_to_tt(tb_score, height);
+            tt_store(board->position_key, NO_MOVE, depth + 6,
+                     (tb_bound & BOUND_LOWER) ? tt_score : -SCORE_MATE,
+                     (tb_bound & BOUND_UPPER) ? tt_score : SCORE_MATE);
+            return tb_score;
+        }
+    }
+
+    // 6. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
     // 6. The node's checkers and its state for the pruning rules.

@@ -19,6 +19,7 @@
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 // The one call upwards: the search check runs the shell's command dispatcher
@@ -265,6 +266,14 @@ void search() {
         search_limits.depth_is_limited = true;
         search_limits.depth_limit = SINGLE_REPLY_DEPTH;
     }
+
+    // Syzygy: when the tables cover the root, only the moves that keep the
+    // best result are searched (of those named by searchmoves, when given).
+    tb_search_start(
+        &position_board,
+        search_limits.moves_are_restricted ? &search_limits.search_moves : &search_limits.root_moves,
+        search_options.syzygy_probe_depth, search_options.syzygy_50_move_rule,
+        search_options.syzygy_probe_limit);
 
     MoveList* list = &search_root.list;
     root_list_fill(list);

@@ -27,6 +27,9 @@ struct SearchOptions {
     bool delta_pruning;             // "Delta Pruning"
     int delta_margin;               // "Delta Margin"
     int qs_check_plies;             // "Quiescence Check Plies"
+    int syzygy_probe_depth;         // "SyzygyProbeDepth"
+    bool syzygy_50_move_rule;       // "Syzygy50MoveRule"
+    int syzygy_probe_limit;         // "SyzygyProbeLimit"
 };
 
 extern SearchOptions search_options;

@@ -266,3 +266,15 @@ int tt_hashfull() {
         static_cast<double>(tt_filled()) / static_cast<double>(trans_table.entry_count) * 1000.0;
     return static_cast<int>(permille + 0.5);
 }
+
+int score_to_tt_far(int value, int height) {
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value + height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value - height;
+    return value;
+}
+
+int score_from_tt_far(int value, int height) {
+    if (value > SCORE_MATE_BOUND || (value > 0 && value <= SCORE_TB_WIN)) return value - height;
+    if (value < -SCORE_MATE_BOUND || (value < 0 && value >= -SCORE_TB_WIN)) return value + height;
+    return value;
+}

@@ -137,15 +137,21 @@ void tt_store_line(const Move* line, Board* board);
 uint64_t tt_filled();
 // The same per mille of all slots, rounded.
 int tt_hashfull();
-// Mate scores are kept relative to the node in the table, relative to the root in the search.
+// Mate scores, and the tablebase wins and losses below them, are kept
+// relative to the node in the table, relative to the root in the search.
+// Scores between the two ranges (the null move's cap at the mate bound) are
+// kept as they are, so that no height can lift them into the mate range.
+// The two out of line for the scores in either range, which are rare.
+int score_to_tt_far(int value, int height);
+int score_from_tt_far(int value, int height);
+
 inline int score_to_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value - height;
-    if (value > SCORE_MATE_BOUND) return value + height;
-    return value;
+    // Most scores are in neither range: one test lets them through.
+    if (static_cast<unsigned>(value + SCORE_TB_WIN_BOUND) <= 2u * SCORE_TB_WIN_BOUND) return value;
+    return score_to_tt_far(value, height);
 }
 
 inline int score_from_tt(int value, int height) {
-    if (value < -SCORE_MATE_BOUND) return value + height;
-    if (value > SCORE_MATE_BOUND) return value - height;
-    return value;
+    if (static_cast<unsigned>(value + SCORE_TB_WIN_BOUND) <= 2u * SCORE_TB_WIN_BOUND) return value;
+    return score_from_tt_far(value, height);
 }

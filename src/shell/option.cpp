@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "search/settings.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "shell/loop.h"
@@ -52,6 +53,11 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {"UCI_Chess960", true, "false", "check", "", nullptr},
+    // Syzygy tablebases (search/tablebase.h).
+    {"SyzygyPath", true, "<empty>", "string", "", nullptr},
+    {"SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
+    {"Syzygy50MoveRule", true, "true", "check", "", nullptr},
+    {"SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -111,6 +117,9 @@ void option_publish() {
     eval->king_safety_margin = option_get_int("Vorn King Safety Margin");
 
     book_options.own_book = option_get_bool("OwnBook");
+    search->syzygy_probe_depth = option_get_int("SyzygyProbeDepth");
+    search->syzygy_50_move_rule = option_get_bool("Syzygy50MoveRule");
+    search->syzygy_probe_limit = option_get_int("SyzygyProbeLimit");
     book_options.file = option_get("BookFile");
     board_chess960 = option_get_bool("UCI_Chess960");
 }
@@ -213,6 +222,9 @@ void parse_setoption(char* line) {
     // No helper of the last search may still read what the option changes.
     threads_wait();
     option_set(name, value);
+
+    // Syzygy: a new path loads its tables at once.
+    if (string_equal_nocase(name, "SyzygyPath")) tb_set_path(option_get("SyzygyPath"));
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
         tt_allocate(option_get_int("Hash"));

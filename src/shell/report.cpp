@@ -9,6 +9,7 @@
 
 #include "base/io.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "shell/position.h"
 
@@ -30,27 +31,28 @@ const char* pv_format(int flags, bool mate) {
     switch (flags) {
         case BOUND_EXACT:
             return mate ? "info multipv %d depth %d seldepth %d score mate %d time %.0f nodes %" PRId64
-                          " pv %s"
+                          "%s pv %s"
                         : "info multipv %d depth %d seldepth %d score cp %d time %.0f nodes %" PRId64
-                          " pv %s";
+                          "%s pv %s";
         case BOUND_LOWER:
             return mate ? "info multipv %d depth %d seldepth %d score mate %d lowerbound time %.0f nodes "
-                          "%" PRId64 " pv %s"
+                          "%" PRId64 "%s pv %s"
                         : "info multipv %d depth %d seldepth %d score cp %d lowerbound time %.0f nodes "
-                          "%" PRId64 " pv %s";
+                          "%" PRId64 "%s pv %s";
         case BOUND_UPPER:
             return mate ? "info multipv %d depth %d seldepth %d score mate %d upperbound time %.0f nodes "
-                          "%" PRId64 " pv %s"
+                          "%" PRId64 "%s pv %s"
                         : "info multipv %d depth %d seldepth %d score cp %d upperbound time %.0f nodes "
-                          "%" PRId64 " pv %s";
+                          "%" PRId64 "%s pv %s";
         default:
             return nullptr;
     }
 }
 
 void send_time_line() {
-    send("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", search_info.time * 1000.0,
-         static_cast<int64_t>(search_nodes()), search_info.speed, search_info.cpu * 1000.0);
+    send("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f%s", search_info.time * 1000.0,
+         static_cast<int64_t>(search_nodes()), search_info.speed, search_info.cpu * 1000.0,
+         tb_hits_text());  // Syzygy: " tbhits N" with tables loaded
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ void send_pv() {
     row->mate = value_to_mate(best->value);
     row->depth = best->depth;
     row->seldepth = search_info.seldepth;
-    row->value = best->value;
+    row->value = tb_root_report_value(&position_board, best->value);  // Syzygy: the tables' result
     row->time = search_info.time * 1000.0;
     row->nodes = search_nodes();
     line_to_string(best->pv, row->text, LINE_TEXT_SIZE);
@@ -100,7 +102,7 @@ void send_pv() {
             const char* format = pv_format(best->flags, line->mate != 0);
             if (format == nullptr) continue;
             send(format, r + 1, line->depth, line->seldepth, line->mate != 0 ? line->mate : line->value,
-                 line->time, static_cast<int64_t>(line->nodes), line->text);
+                 line->time, static_cast<int64_t>(line->nodes), tb_hits_text(), line->text);
         }
     }
 }

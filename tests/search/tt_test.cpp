@@ -358,20 +358,37 @@ TEST_F(TransTableTest, DepthsBeyondEightBitsAreCut) {
     EXPECT_EQ(p.upper_depth, 127);
 }
 
+// Mate scores and the tablebase wins and losses below them (28745..29000)
+// count from the node in the table; other scores, the null move's cap at the
+// mate bound (29744) among them, are kept as they are.
 TEST(ScoreConversion, MateScoresCountFromTheNodeInTheTable) {
     struct Case {
         int value, height, to_tt;
     };
     const Case to_cases[] = {
-        {30000 - 10, 5, 30000 - 5}, {-30000 + 10, 5, -30000 + 5}, {29745, 3, 29748}, {-29745, 3, -29748},
-        {29744, 3, 29744},          {-29744, 3, -29744},          {0, 9, 0},         {150, 9, 150},
+        {30000 - 10, 5, 30000 - 5},
+        {-30000 + 10, 5, -30000 + 5},
+        {29745, 3, 29748},
+        {-29745, 3, -29748},
+        {29000 - 7, 7, 29000},
+        {-29000 + 7, 7, -29000},
+        {28745, 3, 28748},
+        {-28745, 3, -28748},
+        {28744, 3, 28744},
+        {-28744, 3, -28744},
+        {29744, 3, 29744},
+        {-29744, 3, -29744},
+        {29001, 3, 29001},
+        {0, 9, 0},
+        {150, 9, 150},
     };
     for (const Case& c : to_cases)
         EXPECT_EQ(score_to_tt(c.value, c.height), c.to_tt) << c.value << " at " << c.height;
 
     const Case from_cases[] = {
-        {30000 - 5, 3, 30000 - 8}, {-30000 + 5, 3, -30000 + 8}, {29748, 3, 29745},
-        {29744, 3, 29744},         {-29744, 3, -29744},         {-40, 4, -40},
+        {30000 - 5, 3, 30000 - 8}, {-30000 + 5, 3, -30000 + 8}, {29748, 3, 29745}, {29000, 7, 29000 - 7},
+        {-29000, 7, -29000 + 7},   {28748, 3, 28745},           {28744, 3, 28744}, {-28744, 3, -28744},
+        {29744, 3, 29744},         {-29744, 3, -29744},         {29001, 3, 29001}, {-40, 4, -40},
     };
     for (const Case& c : from_cases)
         EXPECT_EQ(score_from_tt(c.value, c.height), c.to_tt) << c.value << " at " << c.height;

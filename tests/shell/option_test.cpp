@@ -46,7 +46,7 @@ std::vector<std::string> listing() {
 
 }  // namespace
 
-TEST_F(OptionTest, TableHas32RowsAndDefaults) {
+TEST_F(OptionTest, TableRowsAndDefaults) {
     int rows = 0;
     for (const OptionRow* row = option_table; row->name != nullptr; row++, rows++)
         EXPECT_STREQ(row->value, row->default_value) << row->name;
@@ -177,6 +177,10 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 256",
         "option name UCI_Chess960 type check default false",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     };
     EXPECT_EQ(listing(), expected);
 
