@@ -140,8 +140,15 @@ expect "Vorn" 60
 send uci
 expect uciok 20
 grep -q '^id name Vorn$' "$log" || fail "no \"id name Vorn\""
+# The same options as every other build (LISTED_OPTIONS of the UCI process
+# tests), the tablebase ones included although this build cannot read tables.
 options=$(grep -c '^option name ' "$log")
-[ "$options" -eq 29 ] || fail "$options option lines instead of 29"
+[ "$options" -eq 37 ] || fail "$options option lines instead of 37"
+send isready
+expect readyok 20
+send "setoption name SyzygyPath value C:\\syzygy"
+expect "info string Syzygy: this build has no tablebase support" 20
+send "setoption name Threads value 4"
 send isready
 expect readyok 20
 
