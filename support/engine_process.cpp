@@ -124,8 +124,12 @@ bool engine_read_line(EngineProcess* engine, std::string* line, int timeout_ms) 
     }
 }
 
-std::vector<std::string> engine_read_until(EngineProcess* engine, const std::string& prefix, int timeout_ms,
-                                           bool* found) {
+namespace {
+
+// Lines read until one starts with the prefix (never, when prefix is null)
+// or the time is up; *found tells which.
+std::vector<std::string> read_lines(EngineProcess* engine, const std::string* prefix, int timeout_ms,
+                                    bool* found) {
     std::vector<std::string> lines;
     long long deadline = now_ms() + timeout_ms;
     *found = false;
@@ -134,7 +138,7 @@ std::vector<std::string> engine_read_until(EngineProcess* engine, const std::str
         long long left = deadline - now_ms();
         if (left <= 0 || !engine_read_line(engine, &line, static_cast<int>(left))) break;
         lines.push_back(line);
-        if (line.compare(0, prefix.size(), prefix) == 0) {
+        if (prefix != nullptr && line.compare(0, prefix->size(), *prefix) == 0) {
             *found = true;
             break;
         }
@@ -142,16 +146,16 @@ std::vector<std::string> engine_read_until(EngineProcess* engine, const std::str
     return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> engine_read_until(EngineProcess* engine, const std::string& prefix, int timeout_ms,
+                                           bool* found) {
+    return read_lines(engine, &prefix, timeout_ms, found);
+}
+
 std::vector<std::string> engine_read_for(EngineProcess* engine, int timeout_ms) {
-    std::vector<std::string> lines;
-    long long deadline = now_ms() + timeout_ms;
-    std::string line;
-    while (true) {
-        long long left = deadline - now_ms();
-        if (left <= 0 || !engine_read_line(engine, &line, static_cast<int>(left))) break;
-        lines.push_back(line);
-    }
-    return lines;
+    bool found = false;
+    return read_lines(engine, nullptr, timeout_ms, &found);
 }
 
 void engine_close_input(EngineProcess* engine) {

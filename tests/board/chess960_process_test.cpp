@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
 
 // Sends the lines, then waits (generously) for the search's bestmove; every
 // line of output up to it.

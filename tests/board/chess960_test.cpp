@@ -78,47 +78,49 @@ uint64_t checked_perft(Board* board, int depth, std::string* failure) {
 
 // Counts checked against an independent engine's "go perft" in Chess960
 // mode. The castling fields use all three forms.
+// Each row walks its whole tree with the record check (make walk depth =
+// depth); the staged-generation walk is not used here.
 const PerftCase chess960_perft_cases[] = {
     // Published Chess960 test positions (Shredder-FEN).
-    {"frc1", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 4, 326672},
-    {"frc2", "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", 4, 667366},
-    {"frc3", "b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", 4, 273318},
-    {"frc4", "qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", 4, 382958},
-    {"frc5", "1nbbnrkr/p1p1ppp1/3p4/1p3P1p/3Pq2P/8/PPP1P1P1/QNBBNRKR w HFhf - 0 9", 4, 1171749},
-    {"frc6", "qnbnr1kr/ppp1b1pp/4p3/3p1p2/8/2NPP3/PPP1BPPP/QNB1R1KR w HEhe - 1 9", 4, 824055},
-    {"frc7", "q1bnrkr1/ppppp2p/2n2p2/4b1p1/2NP4/8/PPP1PPPP/QNB1RRKB w ge - 1 9", 4, 732757},
-    {"frc8", "qbn1brkr/ppp1p1p1/2n4p/3p1p2/P7/6PP/QPPPPP2/1BNNBRKR w HFhf - 0 9", 4, 465806},
-    {"frc9", "qnnbbrkr/1p2ppp1/2pp3p/p7/1P5P/2NP4/P1P1PPP1/Q1NBBRKR w HFhf - 0 9", 4, 384260},
-    {"frc10", "qn1rbbkr/ppp2p1p/1n1pp1p1/8/3P4/P6P/1PP1PPPK/QNNRBB1R w hd - 2 9", 4, 679699},
+    {"frc1", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 4, 326672, 4, 0},
+    {"frc2", "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", 4, 667366, 4, 0},
+    {"frc3", "b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", 4, 273318, 4, 0},
+    {"frc4", "qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", 4, 382958, 4, 0},
+    {"frc5", "1nbbnrkr/p1p1ppp1/3p4/1p3P1p/3Pq2P/8/PPP1P1P1/QNBBNRKR w HFhf - 0 9", 4, 1171749, 4, 0},
+    {"frc6", "qnbnr1kr/ppp1b1pp/4p3/3p1p2/8/2NPP3/PPP1BPPP/QNB1R1KR w HEhe - 1 9", 4, 824055, 4, 0},
+    {"frc7", "q1bnrkr1/ppppp2p/2n2p2/4b1p1/2NP4/8/PPP1PPPP/QNB1RRKB w ge - 1 9", 4, 732757, 4, 0},
+    {"frc8", "qbn1brkr/ppp1p1p1/2n4p/3p1p2/P7/6PP/QPPPPP2/1BNNBRKR w HFhf - 0 9", 4, 465806, 4, 0},
+    {"frc9", "qnnbbrkr/1p2ppp1/2pp3p/p7/1P5P/2NP4/P1P1PPP1/Q1NBBRKR w HFhf - 0 9", 4, 384260, 4, 0},
+    {"frc10", "qn1rbbkr/ppp2p1p/1n1pp1p1/8/3P4/P6P/1PP1PPPK/QNNRBB1R w hd - 2 9", 4, 679699, 4, 0},
     // Start positions: 0 (king g, rook f beside it), rook beside the king on
     // both wings, king on b, king on the c and g files.
-    {"start0", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 4, 201143},
-    {"start_rkr", "rkrbbnqn/pppppppp/8/8/8/8/PPPPPPPP/RKRBBNQN w CAca - 0 1", 4, 164828},
-    {"start_nrk", "nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1", 4, 137243},
-    {"start_qrk", "qrknrnbb/pppppppp/8/8/8/8/PPPPPPPP/QRKNRNBB w KQkq - 0 1", 4, 200587},
-    {"start_rkn", "rknnqbbr/pppppppp/8/8/8/8/PPPPPPPP/RKNNQBBR w KQkq - 0 1", 4, 202499},
-    {"start_bbr", "bbrqknnr/pppppppp/8/8/8/8/PPPPPPPP/BBRQKNNR w HChc - 0 1", 4, 197708},
-    {"start_rnb", "rnbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/RNBBQNKR w KQkq - 0 1", 4, 204061},
+    {"start0", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", 4, 201143, 4, 0},
+    {"start_rkr", "rkrbbnqn/pppppppp/8/8/8/8/PPPPPPPP/RKRBBNQN w CAca - 0 1", 4, 164828, 4, 0},
+    {"start_nrk", "nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1", 4, 137243, 4, 0},
+    {"start_qrk", "qrknrnbb/pppppppp/8/8/8/8/PPPPPPPP/QRKNRNBB w KQkq - 0 1", 4, 200587, 4, 0},
+    {"start_rkn", "rknnqbbr/pppppppp/8/8/8/8/PPPPPPPP/RKNNQBBR w KQkq - 0 1", 4, 202499, 4, 0},
+    {"start_bbr", "bbrqknnr/pppppppp/8/8/8/8/PPPPPPPP/BBRQKNNR w HChc - 0 1", 4, 197708, 4, 0},
+    {"start_rnb", "rnbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/RNBBQNKR w KQkq - 0 1", 4, 204061, 4, 0},
     // Rooks and kings alone: both wings, rooks beside the king, two rooks on
     // one wing (X-FEN names the inner one), kings that stay on b or g.
-    {"classical_kqkq", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 4, 314346},
-    {"classical_shredder", "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 4, 314346},
-    {"black_rooks_moved", "1r2k1r1/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 4, 369764},
-    {"kings_b", "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", 4, 242723},
-    {"kings_g", "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", 4, 242097},
-    {"inner_rook_b", "rr4kr/8/8/8/8/8/8/RR4KR w HBhb - 0 1", 4, 662230},
-    {"outermost_rooks", "r1k3rr/8/8/8/8/8/8/R1K3RR w KQkq - 0 1", 4, 738989},
-    {"rooks_beside", "2r1kr2/8/8/8/8/8/8/2R1KR2 w CFcf - 0 1", 4, 184478},
-    {"king_c_rooks_bd", "1rkr3b/8/8/8/8/8/8/1RKR3B w BDbd - 0 1", 4, 358632},
-    {"king_c_rooks_bg", "1r3kr1/8/8/8/8/8/8/1RK3R1 w BGbg - 0 1", 4, 193849},
-    {"rooks_ae", "r1k1r3/8/8/8/8/8/8/R1K1R3 w AEae - 0 1", 4, 268704},
+    {"classical_kqkq", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 4, 314346, 4, 0},
+    {"classical_shredder", "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 4, 314346, 4, 0},
+    {"black_rooks_moved", "1r2k1r1/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 4, 369764, 4, 0},
+    {"kings_b", "rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", 4, 242723, 4, 0},
+    {"kings_g", "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", 4, 242097, 4, 0},
+    {"inner_rook_b", "rr4kr/8/8/8/8/8/8/RR4KR w HBhb - 0 1", 4, 662230, 4, 0},
+    {"outermost_rooks", "r1k3rr/8/8/8/8/8/8/R1K3RR w KQkq - 0 1", 4, 738989, 4, 0},
+    {"rooks_beside", "2r1kr2/8/8/8/8/8/8/2R1KR2 w CFcf - 0 1", 4, 184478, 4, 0},
+    {"king_c_rooks_bd", "1rkr3b/8/8/8/8/8/8/1RKR3B w BDbd - 0 1", 4, 358632, 4, 0},
+    {"king_c_rooks_bg", "1r3kr1/8/8/8/8/8/8/1RK3R1 w BGbg - 0 1", 4, 193849, 4, 0},
+    {"rooks_ae", "r1k1r3/8/8/8/8/8/8/R1K1R3 w AEae - 0 1", 4, 268704, 4, 0},
     // The rook on b1 shields c1 from a rook or queen on a1.
-    {"uncovered_rook", "4k3/8/8/8/8/8/8/rRK4R w BH - 0 1", 4, 57884},
-    {"uncovered_queen", "4k3/8/8/8/8/8/8/qRK2R2 w BF - 0 1", 4, 93142},
-    {"enemy_rook_on_path", "1k6/8/8/8/8/8/8/RK4r1 w A - 0 1", 4, 11064},
-    {"bishop_on_path", "4k3/8/8/8/8/8/3b4/1R4KR w BH - 0 1", 4, 86904},
-    {"rook_attacks_g1", "4k3/8/8/8/8/8/6r1/1R4KR w BH - 0 1", 4, 6811},
-    {"knight_a1", "4k3/8/8/8/8/8/8/nR4KR w BH - 0 1", 4, 30135},
+    {"uncovered_rook", "4k3/8/8/8/8/8/8/rRK4R w BH - 0 1", 4, 57884, 4, 0},
+    {"uncovered_queen", "4k3/8/8/8/8/8/8/qRK2R2 w BF - 0 1", 4, 93142, 4, 0},
+    {"enemy_rook_on_path", "1k6/8/8/8/8/8/8/RK4r1 w A - 0 1", 4, 11064, 4, 0},
+    {"bishop_on_path", "4k3/8/8/8/8/8/3b4/1R4KR w BH - 0 1", 4, 86904, 4, 0},
+    {"rook_attacks_g1", "4k3/8/8/8/8/8/6r1/1R4KR w BH - 0 1", 4, 6811, 4, 0},
+    {"knight_a1", "4k3/8/8/8/8/8/8/nR4KR w BH - 0 1", 4, 30135, 4, 0},
 };
 
 TEST_F(Chess960Test, PerftMatchesReferenceWithRecordCheckedAtEveryNode) {
@@ -221,10 +223,12 @@ TEST_F(Chess960Test, CastlingEdgeCases) {
         board_make_move(&board, &undo, move);
         EXPECT_EQ(board.squares[sq(c.king_to)], king);
         EXPECT_EQ(board.squares[sq(c.rook_to)], rook);
-        if (king_from != sq(c.king_to) && king_from != sq(c.rook_to))
+        if (king_from != sq(c.king_to) && king_from != sq(c.rook_to)) {
             EXPECT_EQ(board.squares[king_from], EMPTY);
-        if (rook_from != sq(c.king_to) && rook_from != sq(c.rook_to))
+        }
+        if (rook_from != sq(c.king_to) && rook_from != sq(c.rook_to)) {
             EXPECT_EQ(board.squares[rook_from], EMPTY);
+        }
         EXPECT_EQ(board.castling & (board.side_to_move == WHITE ? 12 : 3), 0);
         EXPECT_EQ(board_fault(board), "");
         board_unmake_move(&board, &undo, move);

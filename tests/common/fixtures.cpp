@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "search/tt.h"
@@ -31,4 +33,10 @@ Move legal_move(const Board& board, const char* text) {
     Move move = find_legal(board, text);
     if (move == NO_MOVE) ADD_FAILURE() << "no legal move " << text;
     return move;
+}
+
+void run_setoption(const std::string& command) {
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    parse_setoption(line.data());
 }

@@ -14,14 +14,11 @@
 #include "common/fixtures.h"
 #include "shell/position.h"
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
 constexpr int ANSWER_MS = 60000;  // generous: only a missing answer fails
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
 
 int count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
     int n = 0;

@@ -14,15 +14,12 @@
 #include "board/board.h"
 #include "common/fixtures.h"
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
 constexpr int ANSWER_MS = 120000;
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
 
 // The engine's output for the input, without the banner.
 std::vector<std::string> uci_session(const std::string& input) {

@@ -17,8 +17,10 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "common/fixtures.h"
+#include "common/uci_engine.h"
 #include "shell/position.h"
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
@@ -26,25 +28,6 @@ constexpr int ANSWER_MS = 60000;  // generous: only a missing answer fails
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 // Eight queens each: a single ply with its captures takes many seconds.
 const char* const QUEENS = "4k3/8/qqqqqqqq/8/8/QQQQQQQQ/8/4K3 w - - 0 1";
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
-}
-
-std::string field(const std::string& line, const std::string& key) {
-    std::vector<std::string> words = words_of(line);
-    for (size_t i = 0; i + 1 < words.size(); i++)
-        if (words[i] == key) return words[i + 1];
-    return "";
-}
 
 // The moves of a "pv" field, to the end of the line.
 std::vector<std::string> pv_of(const std::string& line) {
@@ -69,22 +52,8 @@ std::set<std::string> legal_texts(const std::string& fen) {
     return texts;
 }
 
-struct Engine {
-    EngineProcess process;
-    Engine() {
-        EXPECT_TRUE(engine_start(&process));
-        std::string banner;
-        EXPECT_TRUE(engine_read_line(&process, &banner, ANSWER_MS));
-        send("setoption name OwnBook value false");
-    }
-    ~Engine() { engine_stop(&process); }
-    void send(const std::string& line) { EXPECT_TRUE(engine_send(&process, line)); }
-    std::vector<std::string> until(const std::string& prefix) {
-        bool found = false;
-        std::vector<std::string> lines = engine_read_until(&process, prefix, ANSWER_MS, &found);
-        EXPECT_TRUE(found) << "no line starting with \"" << prefix << "\"";
-        return lines;
-    }
+struct Engine : UciEngine {
+    Engine() { book_off(); }
     // The lines of one search from "go" to "bestmove".
     std::vector<std::string> search(const std::string& fen, const std::string& go) {
         send("position fen " + fen);
@@ -96,12 +65,12 @@ struct Engine {
 // The final report's node count (the "info time" line before "bestmove").
 long long final_nodes(const std::vector<std::string>& lines) {
     if (lines.size() < 3 || !starts_with(lines[lines.size() - 3], "info time ")) return -1;
-    return std::atoll(field(lines[lines.size() - 3], "nodes").c_str());
+    return std::atoll(info_field(lines[lines.size() - 3], "nodes").c_str());
 }
 
 double final_time(const std::vector<std::string>& lines) {
     if (lines.size() < 3 || !starts_with(lines[lines.size() - 3], "info time ")) return -1;
-    return std::atof(field(lines[lines.size() - 3], "time").c_str());
+    return std::atof(info_field(lines[lines.size() - 3], "time").c_str());
 }
 
 std::string best_of(const std::vector<std::string>& lines) {
@@ -112,8 +81,8 @@ std::string best_of(const std::vector<std::string>& lines) {
 int last_depth(const std::vector<std::string>& lines) {
     int depth = 0;
     for (const std::string& line : lines)
-        if (starts_with(line, "info depth ") && !field(line, "seldepth").empty())
-            depth = std::atoi(field(line, "depth").c_str());
+        if (starts_with(line, "info depth ") && !info_field(line, "seldepth").empty())
+            depth = std::atoi(info_field(line, "depth").c_str());
     return depth;
 }
 
@@ -165,7 +134,7 @@ TEST(GoNodes, CombinesWithTheOtherLimits) {
         EXPECT_EQ(legal_texts(MIDDLEGAME).count(best_of(lines)), 1u) << c.go << ": " << lines.back();
         const long long nodes = final_nodes(lines);
         if (c.nodes_end_it) {
-            const long long limit = std::atoll(field(c.go, "nodes").c_str());
+            const long long limit = std::atoll(info_field(c.go, "nodes").c_str());
             EXPECT_GE(nodes, limit) << c.go;
             EXPECT_LE(nodes, limit + 1000) << c.go;
         } else {
@@ -195,7 +164,7 @@ TEST(GoSearchmoves, OnlyTheGivenMovesAreSearched) {
         std::vector<std::string> lines = engine.search(START_FEN, c.go);
         EXPECT_EQ(c.moves.count(best_of(lines)), 1u) << c.go << ": " << lines.back();
         // A single move is analysed to the depth asked, not cut like a forced reply.
-        EXPECT_EQ(last_depth(lines), std::atoi(field(c.go, "depth").c_str())) << c.go;
+        EXPECT_EQ(last_depth(lines), std::atoi(info_field(c.go, "depth").c_str())) << c.go;
         std::set<std::string> firsts;
         int rows = 0;
         for (const std::string& row : pv_lines(lines)) {
@@ -203,7 +172,7 @@ TEST(GoSearchmoves, OnlyTheGivenMovesAreSearched) {
             ASSERT_FALSE(pv.empty()) << row;
             EXPECT_EQ(c.moves.count(pv[0]), 1u) << c.go << ": " << row;
             firsts.insert(pv[0]);
-            rows = std::max(rows, std::atoi(field(row, "multipv").c_str()));
+            rows = std::max(rows, std::atoi(info_field(row, "multipv").c_str()));
         }
         EXPECT_EQ(rows, c.rows) << c.go;
         if (c.rows == 2) {
@@ -290,7 +259,7 @@ TEST(MultiPv, TheBestMoveIsTheFirstReportedLine) {
         std::vector<std::string> lines = engine.search(fen, "go depth 7");
         std::string first;
         for (const std::string& row : pv_lines(lines))
-            if (field(row, "multipv") == "1") first = row;
+            if (info_field(row, "multipv") == "1") first = row;
         std::vector<std::string> pv = pv_of(first);
         ASSERT_GE(pv.size(), 2u) << fen;
         EXPECT_EQ(lines.back(), "bestmove " + pv[0] + " ponder " + pv[1]) << fen << "\n" << first;

@@ -9,40 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/uci_engine.h"
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
 const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
 constexpr int ANSWER_MS = 20000;  // generous: only a missing answer fails
 
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines)
-        if (starts_with(line, prefix)) return true;
-    return false;
-}
-
-struct Engine {
-    EngineProcess process;
-    Engine() {
-        EXPECT_TRUE(engine_start(&process));
-        std::string line;
-        EXPECT_TRUE(engine_read_line(&process, &line, ANSWER_MS));
-        EXPECT_EQ(line, BANNER);
-        send("setoption name OwnBook value false");
-    }
-    ~Engine() { engine_stop(&process); }
-    void send(const std::string& line) { EXPECT_TRUE(engine_send(&process, line)); }
-    std::vector<std::string> until(const std::string& prefix) {
-        bool found = false;
-        std::vector<std::string> lines = engine_read_until(&process, prefix, ANSWER_MS, &found);
-        EXPECT_TRUE(found) << "no line starting with \"" << prefix << "\"";
-        return lines;
-    }
+struct Engine : UciEngine {
+    Engine() { book_off(); }
 };
 
 // A search's once-a-second report: two of them after a write show that the

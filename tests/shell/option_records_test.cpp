@@ -26,12 +26,6 @@ class OptionRecordsTest : public testing::Test {
     void TearDown() override { option_init(); }
 };
 
-void run_setoption(const std::string& command) {
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    parse_setoption(line.data());
-}
-
 }  // namespace
 
 TEST_F(OptionRecordsTest, EveryRecordFieldFollowsItsOption) {

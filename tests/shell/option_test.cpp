@@ -23,12 +23,6 @@ class OptionTest : public testing::Test {
     void TearDown() override { option_init(); }
 };
 
-void run_setoption(const std::string& command) {
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    parse_setoption(line.data());
-}
-
 std::vector<std::string> all_values() {
     std::vector<std::string> values;
     for (const OptionRow* row = option_table; row->name != nullptr; row++) values.push_back(row->value);

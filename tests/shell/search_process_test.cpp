@@ -14,34 +14,16 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "common/fixtures.h"
+#include "common/uci_engine.h"
 #include "shell/position.h"
 #include "support/board_text.h"
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
 const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
 constexpr int ANSWER_MS = 10000;  // generous: only a missing answer fails
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
-}
-
-// The value after a keyword of an info line, or "" when it has none.
-std::string field(const std::string& line, const std::string& key) {
-    std::vector<std::string> words = words_of(line);
-    for (size_t i = 0; i + 1 < words.size(); i++)
-        if (words[i] == key) return words[i + 1];
-    return "";
-}
 
 // The texts of the legal moves after the moves (coordinate text) are played
 // from the FEN, using the engine's generator.
@@ -71,42 +53,15 @@ void expect_legal_bestmove(const std::string& line, const std::vector<std::strin
 }
 
 // A started engine whose banner has been read.
-struct Engine {
-    EngineProcess process;
-    Engine() {
-        EXPECT_TRUE(engine_start(&process));
-        std::string line;
-        EXPECT_TRUE(engine_read_line(&process, &line, ANSWER_MS));
-        EXPECT_EQ(line, BANNER);
-    }
-    ~Engine() { engine_stop(&process); }
-    void send(const std::string& line) { EXPECT_TRUE(engine_send(&process, line)); }
-    std::vector<std::string> until(const std::string& prefix, int timeout_ms = ANSWER_MS) {
-        bool found = false;
-        std::vector<std::string> lines = engine_read_until(&process, prefix, timeout_ms, &found);
-        EXPECT_TRUE(found) << "no line starting with \"" << prefix << "\"";
-        return lines;
-    }
-    // Sends "isready" and waits for its answer: the engine is then idle.
-    void ready() {
-        send("isready");
-        until("readyok");
-    }
-};
+using Engine = UciEngine;
 
 // The lines of a whole finished search end with the time line, the table fill
 // and the best move.
 void expect_final_report(const std::vector<std::string>& lines) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(starts_with(lines[lines.size() - 3], "info time ")) << lines[lines.size() - 3];
-    EXPECT_FALSE(field(lines[lines.size() - 3], "cpuload").empty()) << lines[lines.size() - 3];
+    EXPECT_FALSE(info_field(lines[lines.size() - 3], "cpuload").empty()) << lines[lines.size() - 3];
     EXPECT_TRUE(starts_with(lines[lines.size() - 2], "info hashfull ")) << lines[lines.size() - 2];
-}
-
-bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines)
-        if (starts_with(line, prefix)) return true;
-    return false;
 }
 
 // For each iteration summary line ("info depth N seldepth ..."), the last
@@ -116,12 +71,12 @@ std::vector<std::vector<std::string>> final_tables(const std::vector<std::string
     std::vector<std::string> current, complete;
     for (const std::string& line : lines) {
         if (starts_with(line, "info multipv ")) {
-            if (field(line, "multipv") == "1") {
+            if (info_field(line, "multipv") == "1") {
                 if (!current.empty()) complete = current;
                 current.clear();
             }
             current.push_back(line);
-        } else if (starts_with(line, "info depth ") && !field(line, "seldepth").empty()) {
+        } else if (starts_with(line, "info depth ") && !info_field(line, "seldepth").empty()) {
             if (!current.empty()) complete = current;
             current.clear();
             tables.push_back(complete);
@@ -158,12 +113,12 @@ TEST(SearchProcess, FullDialogueWithDepthLimit) {
             depth++;
             summary_seen = false;
         } else if (starts_with(line, "info multipv ")) {
-            EXPECT_EQ(field(line, "multipv"), "1") << line;
-            EXPECT_EQ(field(line, "depth"), std::to_string(depth)) << line;
-            EXPECT_FALSE(field(line, "pv").empty()) << line;
-        } else if (starts_with(line, "info depth ") && !field(line, "seldepth").empty()) {
-            EXPECT_EQ(field(line, "depth"), std::to_string(depth)) << line;
-            EXPECT_FALSE(field(line, "nps").empty()) << line;
+            EXPECT_EQ(info_field(line, "multipv"), "1") << line;
+            EXPECT_EQ(info_field(line, "depth"), std::to_string(depth)) << line;
+            EXPECT_FALSE(info_field(line, "pv").empty()) << line;
+        } else if (starts_with(line, "info depth ") && !info_field(line, "seldepth").empty()) {
+            EXPECT_EQ(info_field(line, "depth"), std::to_string(depth)) << line;
+            EXPECT_FALSE(info_field(line, "nps").empty()) << line;
             summary_seen = true;
         }
     }
@@ -345,17 +300,18 @@ TEST(SearchProcess, MultiPvReportsLinesInOrderOfScore) {
         const std::vector<std::string>& table = tables[depth - 1];
         ASSERT_EQ(table.size(), 3u) << "depth " << depth;
         for (int r = 0; r < 3; r++) {
-            EXPECT_EQ(field(table[r], "multipv"), std::to_string(r + 1)) << table[r];
-            EXPECT_EQ(field(table[r], "depth"), std::to_string(depth)) << table[r];
+            EXPECT_EQ(info_field(table[r], "multipv"), std::to_string(r + 1)) << table[r];
+            EXPECT_EQ(info_field(table[r], "depth"), std::to_string(depth)) << table[r];
         }
         for (int r = 0; r + 1 < 3; r++) {
-            EXPECT_GE(std::atoi(field(table[r], "cp").c_str()), std::atoi(field(table[r + 1], "cp").c_str()))
+            EXPECT_GE(std::atoi(info_field(table[r], "cp").c_str()),
+                      std::atoi(info_field(table[r + 1], "cp").c_str()))
                 << table[r] << "\n"
                 << table[r + 1];
         }
-        EXPECT_NE(field(table[0], "pv"), field(table[1], "pv"));
-        EXPECT_NE(field(table[0], "pv"), field(table[2], "pv"));
-        EXPECT_NE(field(table[1], "pv"), field(table[2], "pv"));
+        EXPECT_NE(info_field(table[0], "pv"), info_field(table[1], "pv"));
+        EXPECT_NE(info_field(table[0], "pv"), info_field(table[2], "pv"));
+        EXPECT_NE(info_field(table[1], "pv"), info_field(table[2], "pv"));
     }
 }
 
@@ -380,7 +336,7 @@ TEST(SearchProcess, MultiPvOutsideItsRangeIsBroughtIntoIt) {
         EXPECT_EQ(tables[1].size(), static_cast<size_t>(c.lines)) << c.value;
         bool too_many = false;
         for (const std::string& line : lines)
-            too_many = too_many || std::atoi(field(line, "multipv").c_str()) > c.lines;
+            too_many = too_many || std::atoi(info_field(line, "multipv").c_str()) > c.lines;
         EXPECT_FALSE(too_many) << c.value;
     }
 }
@@ -397,7 +353,7 @@ TEST(SearchProcess, FindsAMateInTwo) {
     std::string last_pv;
     for (const std::string& line : lines)
         if (starts_with(line, "info multipv ")) last_pv = line;
-    EXPECT_EQ(field(last_pv, "mate"), "2") << last_pv;
+    EXPECT_EQ(info_field(last_pv, "mate"), "2") << last_pv;
     // Ra7 and Rb7 both mate next move.
     const std::string best = words_of(lines.back())[1];
     EXPECT_TRUE(best == "a2a7" || best == "b1b7") << best;
@@ -414,7 +370,7 @@ TEST(SearchProcess, MatedSideGetsAMateScore) {
     std::string last_pv;
     for (const std::string& line : lines)
         if (starts_with(line, "info multipv ")) last_pv = line;
-    EXPECT_EQ(field(last_pv, "mate"), "-1") << last_pv;
+    EXPECT_EQ(info_field(last_pv, "mate"), "-1") << last_pv;
     EXPECT_EQ(lines.back(), "bestmove h8h7 ponder g1h1");
 }
 
@@ -490,8 +446,10 @@ TEST(SearchProcess, DepthLimits) {
         expect_legal_bestmove(lines.back(), legal_texts(START_FEN));
         std::string last_summary;
         for (const std::string& line : lines)
-            if (starts_with(line, "info depth ") && !field(line, "seldepth").empty()) last_summary = line;
-        EXPECT_EQ(field(last_summary, "depth"), std::to_string(c.last_depth)) << c.setup << " / " << c.go;
+            if (starts_with(line, "info depth ") && !info_field(line, "seldepth").empty())
+                last_summary = line;
+        EXPECT_EQ(info_field(last_summary, "depth"), std::to_string(c.last_depth))
+            << c.setup << " / " << c.go;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/uci_text.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ std::vector<std::string> dialogue(const std::string& input, int* status, std::st
     if (lines.empty()) return lines;
     EXPECT_EQ(lines[0], BANNER);
     return std::vector<std::string>(lines.begin() + 1, lines.end());
-}
-
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
 }
 
 }  // namespace
