@@ -25,6 +25,7 @@ struct EvalOptions {
     int lazy_eval_margin;      // "Vorn Lazy Eval Margin"
     bool king_safety_variant;  // "Vorn King Safety"
     int king_safety_margin;    // "Vorn King Safety Margin"
+    bool classic;              // "Classic Search": the design's evaluation, no later rule
 };
 
 extern EvalOptions eval_options;

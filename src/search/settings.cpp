@@ -45,6 +45,7 @@ static void settings_read_options() {
     s->delta_margin = read_spin(o->delta_margin, 0, 500);
     s->qs_check_plies = read_spin(o->qs_check_plies, 0, 2);
     qs_check_limit = 1 - s->qs_check_plies;
+    s->classic = o->classic;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

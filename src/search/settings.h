@@ -30,6 +30,7 @@ struct SearchOptions {
     int syzygy_probe_depth;         // "SyzygyProbeDepth"
     bool syzygy_50_move_rule;       // "Syzygy50MoveRule"
     int syzygy_probe_limit;         // "SyzygyProbeLimit"
+    bool classic;                   // "Classic Search"
 };
 
 extern SearchOptions search_options;
@@ -50,6 +51,8 @@ struct SearchSettings {
     bool delta_pruning;
     int delta_margin;
     int qs_check_plies;
+    // The design's search exactly: every technique added since is off.
+    bool classic;
 };
 
 extern SearchSettings search_settings;

@@ -128,6 +128,9 @@ int eval_command(int argc, char** argv) {
     return 0;
 }
 
+// The classic settings: the original design's search and evaluation.
+void cli_use_classic_settings() { option_set("Classic Search", "true"); }
+
 // One line per benchmark position, printed as soon as it is searched.
 void bench_print_position(int index) {
     char move[8];
@@ -139,20 +142,25 @@ void bench_print_position(int index) {
            search_nodes(), bench_position(index));
 }
 
-// "vorn bench [DEPTH] [THREADS]".
+// "vorn bench [--classic] [DEPTH] [THREADS]"; --classic searches with the
+// classic settings, which reproduce the original design's bench exactly.
 int bench_command(int argc, char** argv) {
     int depth = BENCH_DEFAULT_DEPTH;
     int threads = 1;
-    if ((argc >= 3 && !cli_read_depth(argv[2], BENCH_MAX_DEPTH, &depth)) ||
-        (argc >= 4 && !cli_read_depth(argv[3], THREADS_MAX, &threads)) || argc > 4) {
-        fprintf(
-            stderr,
-            "usage: vorn bench [DEPTH] [THREADS]   (DEPTH from 1 to %d, default %d; THREADS from 1 to %d, "
-            "default 1)\n",
-            BENCH_MAX_DEPTH, BENCH_DEFAULT_DEPTH, THREADS_MAX);
+    int arg = 2;
+    bool classic = argc > arg && strcmp(argv[arg], "--classic") == 0;
+    if (classic) arg++;
+    if ((argc > arg && !cli_read_depth(argv[arg], BENCH_MAX_DEPTH, &depth)) ||
+        (argc > arg + 1 && !cli_read_depth(argv[arg + 1], THREADS_MAX, &threads)) || argc > arg + 2) {
+        fprintf(stderr,
+                "usage: vorn bench [--classic] [DEPTH] [THREADS]   (DEPTH from 1 to %d, default %d; THREADS "
+                "from 1 "
+                "to %d, default 1)\n",
+                BENCH_MAX_DEPTH, BENCH_DEFAULT_DEPTH, THREADS_MAX);
         return 1;
     }
     engine_startup(false);
+    if (classic) cli_use_classic_settings();
     bench_run(depth, true, threads);
     return 0;
 }
@@ -167,7 +175,7 @@ int cli_main(int argc, char** argv) {
             "usage: vorn                  the UCI engine\n"
             "       vorn perft [--chess960] DEPTH [FEN]\n"
             "       vorn eval [FEN]\n"
-            "       vorn bench [DEPTH] [THREADS]\n");
+            "       vorn bench [--classic] [DEPTH] [THREADS]\n");
     return 1;
 }
 

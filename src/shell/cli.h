@@ -12,6 +12,10 @@ int cli_main(int argc, char** argv);
 // The engine's start-up steps and the first-use initialisation with default
 // options, without the UCI banner.
 void cli_startup();
+
+// Sets the classic settings ("Classic Search" on): the original design's
+// search and evaluation, as "vorn bench --classic" uses them.
+void cli_use_classic_settings();
 // The FEN given from argument `first` on: one quoted argument or several
 // joined by blanks; the start position when there is none.
 const char* cli_fen(int argc, char** argv, int first, char* buffer, int size);

@@ -53,6 +53,9 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"Move Overhead", true, "0", "spin", "min 0 max 5000", nullptr},
     {"Threads", true, "1", "spin", "min 1 max 256", nullptr},
     {"UCI_Chess960", true, "false", "check", "", nullptr},
+    // On: the search and evaluation of the original design, node for node
+    // (every later search technique and endgame rule off).
+    {"Classic Search", true, "false", "check", "", nullptr},
     // Syzygy tablebases (search/tablebase.h).
     {"SyzygyPath", true, "<empty>", "string", "", nullptr},
     {"SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
@@ -104,6 +107,7 @@ void option_publish() {
     search->delta_pruning = option_get_bool("Delta Pruning");
     search->delta_margin = option_get_int("Delta Margin");
     search->qs_check_plies = option_get_int("Quiescence Check Plies");
+    search->classic = option_get_bool("Classic Search");
 
     EvalOptions* eval = &eval_options;
     eval->material = option_get_int("Material");
@@ -115,6 +119,7 @@ void option_publish() {
     eval->lazy_eval_margin = option_get_int("Vorn Lazy Eval Margin");
     eval->king_safety_variant = option_get_bool("Vorn King Safety");
     eval->king_safety_margin = option_get_int("Vorn King Safety Margin");
+    eval->classic = option_get_bool("Classic Search");
 
     book_options.own_book = option_get_bool("OwnBook");
     search->syzygy_probe_depth = option_get_int("SyzygyProbeDepth");

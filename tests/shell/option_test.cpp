@@ -171,6 +171,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 256",
         "option name UCI_Chess960 type check default false",
+        "option name Classic Search type check default false",
         "option name SyzygyPath type string default <empty>",
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",
