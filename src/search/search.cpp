@@ -5,6 +5,7 @@
 #include "search/search.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
@@ -370,7 +371,12 @@ uint64_t search_nodes() { return search_info.node_count + threads_helper_nodes()
 void search_update_current() {
     const SearchTimer* timer = &search_info.timer;
     double t = timer_real(timer);
-    search_info.speed = t >= 1.0 ? static_cast<double>(search_nodes()) / t : 0.0;
+    // Nodes per second over the elapsed milliseconds as the lines print them,
+    // so that nodes / time gives the figure shown; a search shorter than one
+    // millisecond counts as one.
+    double ms = std::nearbyint(t * 1000.0);
+    if (ms < 1.0) ms = 1.0;
+    search_info.speed = static_cast<double>(search_nodes()) * 1000.0 / ms;
     double c = timer_cpu(timer);
     double wall = timer_real(timer);
     if (wall <= 0.0 || c <= 0.0) {
