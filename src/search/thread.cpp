@@ -140,11 +140,7 @@ void helper_search(Helper* helper) {
     tt_claimed = 0;
     // "go nodes": the helper searches shares of the budget; none when it is spent.
     search_limits.nodes_are_limited = budget_limited;
-    if (budget_limited && !search_node_share()) {
-        helper->nodes.store(0, std::memory_order_relaxed);
-        helper->claimed.store(0, std::memory_order_relaxed);
-        return;
-    }
+    if (budget_limited && !search_node_share()) return;  // its counters stay at 0 (threads_start)
 
     // thread_helper_check comes back here (setjmp returns 1) at the stop.
     if (setjmp(search_info.abort_point) == 0) {
@@ -322,8 +318,6 @@ void node_budget_set(uint64_t limit) {
     budget_limited = limit > 0;
     budget_left.store(limit, std::memory_order_relaxed);
 }
-
-bool node_budget_limited() { return budget_limited; }
 
 uint64_t node_budget_take(uint64_t most) {
     uint64_t left = budget_left.load(std::memory_order_relaxed);

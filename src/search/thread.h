@@ -45,7 +45,6 @@ void threads_finish();
 // up to `most` nodes of what is left (0 once it is spent).
 constexpr uint64_t NODE_SHARE_SIZE = 1000;
 void node_budget_set(uint64_t limit);
-bool node_budget_limited();
 uint64_t node_budget_take(uint64_t most);
 
 // What the helpers have done in the current search so far, as they last
