@@ -9,17 +9,14 @@
 // control bytes, CR LF endings, FEN texts with every field broken, illegal and
 // malformed move lists, bare and negative "go" commands, odd "setoption" names
 // and values (book files that are FIFOs, the engine's own input and output, or
-// a book with a million records for one key), and commands that arrive while a
-// search runs. Each session ends with "isready" and then its input is closed.
-// A session ends only by "quit" or by the end of its input, with status 0 and
-// nothing on standard error; without a "quit" every "isready" of the session,
-// the final one included, must have been answered with "readyok" (the tool
-// splits the input into lines the way the engine does to count them).
-// A signal, a sanitizer report, any other status or a hang is a failure: the
-// tool prints the session's seed and writes its input to DIR/fuzz-<seed>.txt,
-// so `ENGINE < DIR/fuzz-<seed>.txt` replays it (DIR also keeps the FIFO and
-// the huge book the sessions name). Exit status 0 when every
-// session passed, 1 otherwise.
+// a book with a million records for one key), commands padded with runs of
+// blanks and tabs, and commands that arrive while a search runs. Each session ends with "isready" and then
+// its input is closed. A session ends only by "quit" or by the end of its input, with status 0 and nothing on
+// standard error; without a "quit" every "isready" of the session, the final one included, must have been
+// answered with "readyok" (the tool splits the input into lines and words the way the engine does to count
+// them). A signal, a sanitizer report, any other status or a hang is a failure: the tool prints the session's
+// seed and writes its input to DIR/fuzz-<seed>.txt, so `ENGINE < DIR/fuzz-<seed>.txt` replays it (DIR also
+// keeps the FIFO and the huge book the sessions name). Exit status 0 when every session passed, 1 otherwise.
 //
 // Session k of a run uses the seed S + k; --replay SEED runs that one session
 // again (--dump FILE writes its input without running it). The run stops after
@@ -558,6 +555,21 @@ std::string go_command(Rng& rng, bool* unbounded) {
     return line;
 }
 
+// The same command as the protocol allows a GUI to send it: runs of blanks
+// and tabs before, between and after its words.
+std::string padded(Rng& rng, const std::string& line) {
+    auto run = [&rng]() {
+        std::string blanks;
+        int length = pick(rng, 1, 3);
+        for (int i = 0; i < length; i++) blanks += chance(rng, 30) ? '\t' : ' ';
+        return blanks;
+    };
+    std::string text = chance(rng, 50) ? run() : "";
+    for (char c : line) text += c == ' ' ? run() : std::string(1, c);
+    if (chance(rng, 50)) text += run();
+    return text;
+}
+
 std::string garbage_line(Rng& rng) {
     std::string line;
     int length = pick(rng, 0, 80);
@@ -613,10 +625,12 @@ Session generate(uint64_t seed) {
         int pause = chance(rng, 30) ? pick(rng, 0, 30) : 0;
         int kind = pick(rng, 0, 99);
         if (kind < 18) {
-            s.line(position_command(rng), pause);
+            const std::string position = position_command(rng);
+            s.line(chance(rng, 15) ? padded(rng, position) : position, pause);
         } else if (kind < 38) {
             bool unbounded = false;
             std::string go = go_command(rng, &unbounded);
+            if (chance(rng, 15)) go = padded(rng, go);
             // Some commands arrive while the search runs.
             s.line(go, chance(rng, 50) ? pick(rng, 0, 40) : 0);
             if (unbounded || chance(rng, 30)) {
@@ -633,17 +647,20 @@ Session generate(uint64_t seed) {
                                                                     "debug on",
                                                                     "isready ",
                                                                     "stop\r"};
-                    s.line(pick_of(rng, during), pick(rng, 0, 20));
+                    const std::string command = pick_of(rng, during);
+                    s.line(chance(rng, 20) ? padded(rng, command) : command, pick(rng, 0, 20));
                 }
                 if (unbounded && chance(rng, 85))
                     s.line(chance(rng, 70) ? "stop" : "ponderhit", pick(rng, 0, 20));
             }
         } else if (kind < 50) {
-            s.line(setoption_command(rng), pause);
+            const std::string setoption = setoption_command(rng);
+            s.line(chance(rng, 10) ? padded(rng, setoption) : setoption, pause);
         } else if (kind < 60) {
-            s.line(pick_of(rng, std::vector<std::string>{"isready", "uci", "ucinewgame", "stop", "ponderhit",
-                                                         "debug on", "debug", "go", "position", "setoption"}),
-                   pause);
+            const std::string command =
+                pick_of(rng, std::vector<std::string>{"isready", "uci", "ucinewgame", "stop", "ponderhit",
+                                                      "debug on", "debug", "go", "position", "setoption"});
+            s.line(chance(rng, 30) ? padded(rng, command) : command, pause);
         } else if (kind < 68) {
             // Unknown words and near misses.
             s.line(pick_of(rng,
@@ -712,8 +729,22 @@ Session generate(uint64_t seed) {
     return s;
 }
 
-// What the engine makes of the session's bytes: the number of lines that
-// are exactly "isready" up to the first "quit", and whether a "quit" came.
+// The words of a line joined by single blanks: the engine reads any run of
+// blanks and tabs as one separator and drops those around the words.
+std::string words_of_line(const std::string& line) {
+    std::string words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
+        if (i == line.size()) break;
+        if (!words.empty()) words += ' ';
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') words += line[i++];
+    }
+    return words;
+}
+
+// What the engine makes of the session's bytes: the number of lines whose
+// words are "isready" up to the first "quit", and whether a "quit" came.
 // Lines are cut at their newline; a line longer than 65535 bytes keeps its
 // first 65535 and loses the rest; trailing CRs go, then a NUL ends the text.
 void expected_answers(const std::string& input, int* isready, bool* quit) {
@@ -730,6 +761,7 @@ void expected_answers(const std::string& input, int* isready, bool* quit) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
         size_t nul = line.find('\0');
         if (nul != std::string::npos) line.resize(nul);
+        line = words_of_line(line);
         if (line == "quit") {
             *quit = true;
             return;

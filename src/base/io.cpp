@@ -5,14 +5,15 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
-#include <malloc.h>
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 void send(const char* format, ...) {
@@ -52,47 +53,88 @@ void* my_malloc(size_t size) {
 
 #ifdef _WIN32
 
-void* my_try_malloc_table(size_t size) { return _aligned_malloc(size, 64); }
-
-void* my_malloc_table(size_t size) {
-    void* address = _aligned_malloc(size, 64);
-    if (address == nullptr) my_fatal("my_malloc_table(): _aligned_malloc(): %s\n", strerror(errno));
-    return address;
+void* my_try_malloc_table(size_t size) {
+    // Committed pages are zero-filled by the system at their first use.
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void my_free_table(void* address) { _aligned_free(address); }
+void my_free_table(void* address, size_t) {
+    if (address != nullptr) VirtualFree(address, 0, MEM_RELEASE);
+}
+
+// Decommitting and committing again could fail in between and leave no table:
+// the bytes are written instead.
+void my_zero_table(void* address, size_t size) { memset(address, 0, size); }
+
+unsigned long long my_memory_available() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullAvailPhys;
+}
 
 #else
 
-static int table_memalign(void** address, size_t size) {
-    constexpr size_t LARGE_PAGE = size_t(2) << 20;
-    *address = nullptr;
-    int error = posix_memalign(address, LARGE_PAGE, size);
-    if (error != 0) {
-        *address = nullptr;
-        return error;
-    }
-#ifdef MADV_HUGEPAGE
-    // Only advice: without large pages the table works the same, a little slower.
-    madvise(*address, size, MADV_HUGEPAGE);
-#endif
-    return 0;
-}
+namespace {
+
+constexpr size_t LARGE_PAGE = size_t(2) << 20;
+constexpr size_t LARGE_PAGE_TABLE_MAX = size_t(256) << 20;
+
+size_t table_length(size_t size) { return (size + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1); }
+
+}  // namespace
 
 void* my_try_malloc_table(size_t size) {
-    void* address;
-    table_memalign(&address, size);
+    // A private anonymous mapping is zero-filled page by page at first use.
+    // One large page more is mapped, so that an aligned start lies inside;
+    // what lies before and after the table goes back at once.
+    const size_t length = table_length(size);
+    if (length < size || length + LARGE_PAGE < length) return nullptr;
+    const size_t mapped = length + LARGE_PAGE;
+    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t start = (first + LARGE_PAGE - 1) & ~(uintptr_t{LARGE_PAGE} - 1);
+    const size_t head = start - first;
+    if (head > 0) munmap(base, head);
+    if (mapped - head > length) munmap(reinterpret_cast<void*>(start + length), mapped - head - length);
+    void* address = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without large pages the table works the same, a little
+    // slower. A large page is zero-filled (and perhaps first compacted) at
+    // its first use, in the search: for a big table that would be thousands
+    // of such pauses early in the first search, long enough to overrun its
+    // time, so only tables up to LARGE_PAGE_TABLE_MAX are advised.
+    if (length <= LARGE_PAGE_TABLE_MAX) madvise(address, length, MADV_HUGEPAGE);
+#endif
     return address;
 }
 
-void* my_malloc_table(size_t size) {
-    void* address;
-    int error = table_memalign(&address, size);
-    if (error != 0) my_fatal("my_malloc_table(): posix_memalign(): %s\n", strerror(error));
-    return address;
+void my_free_table(void* address, size_t size) {
+    if (address != nullptr) munmap(address, table_length(size));
 }
 
-void my_free_table(void* address) { free(address); }
+void my_zero_table(void* address, size_t size) {
+    // Private anonymous pages given back read as zero at their next use.
+    if (madvise(address, table_length(size), MADV_DONTNEED) != 0) memset(address, 0, size);
+}
+
+unsigned long long my_memory_available() {
+    FILE* file = fopen("/proc/meminfo", "r");
+    if (file != nullptr) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, file) != nullptr)
+            found = sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        fclose(file);
+        if (found) return kib * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+}
 
 #endif
 

@@ -21,14 +21,23 @@ void send(const char* format, ...) VORN_PRINTF(1, 2);
 // Writes the message to standard error and exits with status 1.
 [[noreturn]] void my_fatal(const char* format, ...) VORN_PRINTF(1, 2);
 void* my_malloc(size_t size);
-// For a large table read at random places: aligned to a large page and, where
-// the system offers them, backed by large pages, so that a look-up rarely
-// misses the processor's address-translation cache. Released by my_free_table.
-void* my_malloc_table(size_t size);
-// The same, but nullptr when the memory cannot be had, for a size the user
-// chose: the caller keeps what it had.
+// For a large table read at random places, of a size the user chose: memory
+// the system hands out zero-filled, its pages had only at their first use, so
+// that a table of any size costs nothing until it is written; aligned to a
+// large page and, where the system offers them, backed by large pages, so
+// that a look-up rarely misses the processor's address-translation cache.
+// nullptr when the memory cannot be had: the caller keeps what it had.
+// Released by my_free_table with the same size.
 void* my_try_malloc_table(size_t size);
-void my_free_table(void* address);
+void my_free_table(void* address, size_t size);
+// Every byte of the table back to zero: on Linux its pages go back to the
+// system and come again zero-filled at their next use, without a pass over
+// the memory (on Windows the bytes are written).
+void my_zero_table(void* address, size_t size);
+// The physical memory the machine has free for a new table, in bytes (on
+// Linux the kernel's estimate of memory available without swapping); 0 when
+// the system does not say.
+unsigned long long my_memory_available();
 char* my_strdup(const char* string);
 
 bool string_equal(const char* s1, const char* s2);

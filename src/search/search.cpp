@@ -5,6 +5,7 @@
 #include "search/search.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
@@ -88,19 +89,11 @@ double timer_cpu(const SearchTimer* timer) {
 
 [[noreturn]] void search_abort() { longjmp(search_info.abort_point, 1); }
 
-// "go nodes": whether the count has reached the limit.
+// "go nodes": whether this thread has searched its last share of the budget
+// (a check renews the share at its end, so a count at the end of the share
+// means that none was left).
 bool node_limit_reached() {
-    return search_limits.nodes_are_limited && search_info.node_count >= search_limits.node_limit;
-}
-
-// With a node limit the next check comes no later than the node that reaches
-// it, so that the search ends on the limit exactly; without one the check
-// schedule is left alone.
-void node_limit_countdown() {
-    if (!search_limits.nodes_are_limited || node_limit_reached()) return;
-    const uint64_t left = search_limits.node_limit - search_info.node_count;
-    if (left < static_cast<uint64_t>(search_info.check_countdown))
-        search_info.check_countdown = static_cast<int>(left);
+    return search_limits.nodes_are_limited && search_info.node_count >= search_info.node_share_end;
 }
 
 // The root moves to search: every legal move, or those of "go searchmoves".
@@ -206,6 +199,7 @@ void search_clear() {
     search_info.last_info_time = 0.0;
     search_info.seldepth = 0;
     search_info.node_count = 0;
+    search_info.node_share_end = 0;
     search_info.time = 0.0;
     search_info.speed = 0.0;
     search_info.cpu = 0.0;
@@ -280,7 +274,10 @@ void search() {
     const int move_count = list->size;
     if (move_count < search_limits.multipv_last + 1) search_limits.multipv_last = move_count - 1;
     search_board_copy();
-    node_limit_countdown();
+    // The budget is set before the helpers start, and the main thread takes
+    // its first share.
+    node_budget_set(search_limits.nodes_are_limited ? search_limits.node_limit : 0);
+    if (search_limits.nodes_are_limited) search_node_share();
 
     tt_new_search();
     ordering_reset();
@@ -291,7 +288,13 @@ void search() {
     threads_start(&search_board, list);
     // search_check comes back here (setjmp returns 1) when it aborts.
     if (setjmp(search_info.abort_point) == 0) search_iterate();
-    threads_stop();
+    // Ended by the node limit: the helpers search the rest of their shares
+    // (a few hundred nodes each) and stop by themselves, so that the count
+    // reported is the limit. Otherwise they are stopped.
+    if (node_limit_reached())
+        threads_finish();
+    else
+        threads_stop();
     search_update_current();
 
     // Stopped before the first root move was searched: the first root move
@@ -356,8 +359,7 @@ void search_check() {
             !search_root.fail_low_before && search_root.move_pos == 0)
             out_of_budget = true;
     }
-    if (node_limit_reached()) out_of_budget = true;
-    node_limit_countdown();
+    if (search_limits.nodes_are_limited && !search_node_share()) out_of_budget = true;
     if (out_of_budget) search_root.time_to_stop = true;
 
     if (search_info.stop_requested) search_abort();
@@ -367,10 +369,28 @@ void search_check() {
 
 uint64_t search_nodes() { return search_info.node_count + threads_helper_nodes(); }
 
+bool search_node_share() {
+    SearchInfo* info = &search_info;
+    if (info->node_count >= info->node_share_end) {
+        const uint64_t size =
+            threads_count() > 1 ? NODE_SHARE_SIZE : static_cast<uint64_t>(info->check_interval);
+        info->node_share_end += node_budget_take(size);
+        if (info->node_count >= info->node_share_end) return false;
+    }
+    const uint64_t left = info->node_share_end - info->node_count;
+    if (left < static_cast<uint64_t>(info->check_countdown)) info->check_countdown = static_cast<int>(left);
+    return true;
+}
+
 void search_update_current() {
     const SearchTimer* timer = &search_info.timer;
     double t = timer_real(timer);
-    search_info.speed = t >= 1.0 ? static_cast<double>(search_nodes()) / t : 0.0;
+    // Nodes per second over the elapsed milliseconds as the lines print them,
+    // so that nodes / time gives the figure shown; a search shorter than one
+    // millisecond counts as one.
+    double ms = std::nearbyint(t * 1000.0);
+    if (ms < 1.0) ms = 1.0;
+    search_info.speed = static_cast<double>(search_nodes()) * 1000.0 / ms;
     double c = timer_cpu(timer);
     double wall = timer_real(timer);
     if (wall <= 0.0 || c <= 0.0) {

@@ -54,6 +54,9 @@ struct SearchInfo {
     int depth;
     int multipv;
     uint64_t node_count;
+    // "go nodes": the count at which this thread's share of the node budget
+    // ends (see search_node_share).
+    uint64_t node_share_end;
     double time;
     double speed;
     double cpu;
@@ -125,6 +128,14 @@ void search_check();
 void search_update_current();
 // The nodes of this search in every thread (the helpers' as last published).
 uint64_t search_nodes();
+// "go nodes": the threads of a search share its node limit. Each takes its
+// nodes from the common budget in shares of at most NODE_SHARE_SIZE (with
+// helpers) or its check interval (alone), searches a share to its last node
+// and takes the next one there: so the threads together search the limit
+// exactly, and one thread alone checks at the nodes it always did. Renews the
+// calling thread's share when it is spent and brings the next check no later
+// than its end; false once the budget is spent.
+bool search_node_share();
 
 // The line of a search is its first move followed by a child's line, cut to
 // PV_SIZE entries with the terminator.

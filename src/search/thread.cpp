@@ -103,6 +103,10 @@ uint64_t search_serial = 0;
 int helpers_searching = 0;
 bool exit_hook_set = false;
 std::atomic<bool> helpers_stop{false};
+// "go nodes": whether the search has a node limit (written by the main thread
+// before threads_start) and the nodes of it not yet given out.
+bool budget_limited = false;
+std::atomic<uint64_t> budget_left{0};
 
 // The root of the current search, copied by threads_start.
 Board root_board;
@@ -134,6 +138,9 @@ void helper_search(Helper* helper) {
     eval_thread_start();
     qs_check_limit = 1 - search_settings.qs_check_plies;
     tt_claimed = 0;
+    // "go nodes": the helper searches shares of the budget; none when it is spent.
+    search_limits.nodes_are_limited = budget_limited;
+    if (budget_limited && !search_node_share()) return;  // its counters stay at 0 (threads_start)
 
     // thread_helper_check comes back here (setjmp returns 1) at the stop.
     if (setjmp(search_info.abort_point) == 0) {
@@ -300,6 +307,27 @@ void threads_wait() {
     pool_mutex.give();
 }
 
+void threads_finish() {
+    if (helper_count == 0) return;
+    pool_mutex.take();
+    while (helpers_searching > 0) pool_idle.wait(&pool_mutex);
+    pool_mutex.give();
+}
+
+void node_budget_set(uint64_t limit) {
+    budget_limited = limit > 0;
+    budget_left.store(limit, std::memory_order_relaxed);
+}
+
+uint64_t node_budget_take(uint64_t most) {
+    uint64_t left = budget_left.load(std::memory_order_relaxed);
+    while (left > 0) {
+        const uint64_t share = left < most ? left : most;
+        if (budget_left.compare_exchange_weak(left, left - share, std::memory_order_relaxed)) return share;
+    }
+    return 0;
+}
+
 void threads_begin() {
     threads_wait();
     for (int i = 0; i < helper_count; i++) {
@@ -325,4 +353,7 @@ void thread_helper_check() {
     helper->nodes.store(search_info.node_count, std::memory_order_relaxed);
     helper->claimed.store(tt_claimed, std::memory_order_relaxed);
     if (helpers_stop.load(std::memory_order_relaxed)) longjmp(search_info.abort_point, 1);
+    // "go nodes": at the end of its share the helper takes the next; it stops
+    // once the budget is spent.
+    if (search_limits.nodes_are_limited && !search_node_share()) longjmp(search_info.abort_point, 1);
 }

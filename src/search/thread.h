@@ -35,6 +35,18 @@ void threads_wait();
 // no legal move, reports only its own nodes).
 void threads_begin();
 
+// After the node limit ended the main thread's search: returns once every
+// helper has searched the rest of its share of the budget and stopped by
+// itself (no stop is given; see search_node_share).
+void threads_finish();
+
+// "go nodes": the budget of nodes the threads of a search share. Set by the
+// main thread before the helpers start (0: no limit); node_budget_take gives
+// up to `most` nodes of what is left (0 once it is spent).
+constexpr uint64_t NODE_SHARE_SIZE = 1000;
+void node_budget_set(uint64_t limit);
+uint64_t node_budget_take(uint64_t most);
+
 // What the helpers have done in the current search so far, as they last
 // published it (at every check, and when they stop).
 uint64_t threads_helper_nodes();

@@ -22,17 +22,15 @@ constexpr int LINE_DEPTH = -127;  // depth of a principal variation written back
 constexpr int DEPTH_MAX = 127;
 constexpr int HASH_DEFAULT_MB = 16;
 
-static void entry_clear(TransEntry* entry, int generation) {
-    entry->verify = 0;
-    entry->best_move = NO_MOVE;
-    entry->weight_depth = DEPTH_NONE;
-    entry->generation = static_cast<uint8_t>(generation);
-    entry->move_depth = DEPTH_NONE;
-    entry->tag = 0;
-    entry->lower_depth = DEPTH_NONE;
-    entry->upper_depth = DEPTH_NONE;
-    entry->lower_bound = -SCORE_MATE;
-    entry->upper_bound = SCORE_MATE;
+// Below this the memory the machine has free is not cut further for a margin.
+constexpr unsigned long long MEMORY_MARGIN_MIN = 256ull << 20;
+
+void tt_init() {
+    trans_table.entries = nullptr;
+    trans_table.entry_count = 0;
+    trans_table.index_mask = 0;
+    trans_table.overwrite_mode = false;
+    tt_set_generation(0);
 }
 
 uint64_t tt_regular_slots(int megabytes) {
@@ -45,24 +43,19 @@ uint64_t tt_regular_slots(int megabytes) {
     return power / 32;
 }
 
-void tt_init() {
-    trans_table.entries = nullptr;
-    trans_table.entry_count = 0;
-    trans_table.index_mask = 0;
-    trans_table.overwrite_mode = false;
-    tt_clear();
-}
-
 namespace {
 
 // Three slots beyond the regular ones keep the run of the last index inside the array.
 uint64_t table_bytes(uint64_t slots) { return (slots + (TT_RUN_LENGTH - 1)) * sizeof(TransEntry); }
 
+uint64_t table_megabytes(uint64_t slots) { return slots * sizeof(TransEntry) >> 20; }
+
+// A new table is zero bytes from the system: empty slots (see TT_EMPTY_WORDS).
 void table_take(TransEntry* entries, uint64_t slots) {
     trans_table.entries = entries;
     trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = static_cast<uint32_t>(slots - 1);
-    tt_clear();
+    tt_set_generation(0);
 }
 
 TransEntry* table_try(uint64_t slots) {
@@ -73,20 +66,44 @@ TransEntry* table_try(uint64_t slots) {
 
 }  // namespace
 
+uint64_t tt_slots_within(int megabytes, unsigned long long free_bytes) {
+    uint64_t slots = tt_regular_slots(megabytes);
+    if (free_bytes == 0) return slots;
+    unsigned long long margin = free_bytes / 8;
+    if (margin < MEMORY_MARGIN_MIN) margin = MEMORY_MARGIN_MIN;
+    const unsigned long long usable = free_bytes > margin ? free_bytes - margin : 0;
+    const uint64_t least = tt_regular_slots(HASH_MIN_MB);
+    while (slots > least && table_bytes(slots) > usable) slots /= 2;
+    return slots;
+}
+
 void tt_allocate(int megabytes) {
     threads_wait();
-    const uint64_t slots = tt_regular_slots(megabytes);
+    // Cut to the declared range, as every spin option is.
+    if (megabytes > HASH_MAX_MB) megabytes = HASH_MAX_MB;
+    // Never more than the machine has free: the table in use counts as free,
+    // as it is given back once the new one is had.
+    unsigned long long free_bytes = my_memory_available();
+    if (free_bytes > 0 && trans_table.entries != nullptr)
+        free_bytes += table_bytes(trans_table.index_mask + 1ull);
+    const uint64_t slots = tt_slots_within(megabytes, free_bytes);
+    const bool cut = slots < tt_regular_slots(megabytes);
     // The new table is had before the old one is given back, so that a size
     // the machine refuses leaves the engine with the table it had.
     TransEntry* entries = table_try(slots);
     if (entries != nullptr) {
         if (trans_table.entries != nullptr) tt_release();
         table_take(entries, slots);
+        if (cut)
+            send(
+                "info string Hash %d MiB is more than the free memory (%llu MiB) allows; the table has "
+                "%" PRIu64 " MiB",
+                megabytes, free_bytes >> 20, table_megabytes(slots));
         return;
     }
     if (trans_table.entries != nullptr) {
         send("info string Hash %d MiB cannot be allocated; the table keeps %" PRIu64 " MiB", megabytes,
-             (trans_table.entry_count - (TT_RUN_LENGTH - 1)) * sizeof(TransEntry) >> 20);
+             table_megabytes(trans_table.index_mask + 1ull));
         return;
     }
     // No table yet: the largest power of two of slots that can be had.
@@ -99,13 +116,14 @@ void tt_allocate(int megabytes) {
     if (entries == nullptr)
         my_fatal("tt_allocate(): cannot allocate even %d MiB for the table\n", HASH_MIN_MB);
     send("info string Hash %d MiB cannot be allocated; the table has %" PRIu64 " MiB", megabytes,
-         smaller * sizeof(TransEntry) >> 20);
+         table_megabytes(smaller));
     table_take(entries, smaller);
 }
 
 void tt_release() {
     threads_wait();
-    my_free_table(trans_table.entries);
+    if (trans_table.entries != nullptr)
+        my_free_table(trans_table.entries, table_bytes(trans_table.index_mask + 1ull));
     trans_table.entries = nullptr;
     trans_table.entry_count = 0;
     trans_table.index_mask = 0;
@@ -114,18 +132,9 @@ void tt_release() {
 void tt_clear() {
     threads_wait();
     tt_set_generation(0);
-    // Every slot a copy of one empty slot, written as two 64-bit words: one
-    // whole-slot store each rather than one per field.
-    TransEntry empty;
-    entry_clear(&empty, 0);
-    uint64_t words[2];
-    static_assert(sizeof words == sizeof empty, "a slot is two words");
-    memcpy(words, &empty, sizeof empty);
-    TransWord* slot = reinterpret_cast<TransWord*>(trans_table.entries);
-    for (uint64_t i = 0; i < trans_table.entry_count; i++, slot += 2) {
-        slot[0] = words[0];
-        slot[1] = words[1];
-    }
+    // Zero bytes are empty slots (see TT_EMPTY_WORDS).
+    if (trans_table.entries != nullptr)
+        my_zero_table(trans_table.entries, table_bytes(trans_table.index_mask + 1ull));
 }
 
 void tt_set_generation(int generation) {

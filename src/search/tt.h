@@ -52,13 +52,21 @@ constexpr int HASH_MAX_MB = 32768;
 // The number of regular slots (a power of two) for a table of the given MiB;
 // values below 4 stand for 16, values above 32768 are taken as 32768.
 uint64_t tt_regular_slots(int megabytes);
+// The regular slots of the table taken for the given MiB when the machine
+// has free_bytes of physical memory free (0: not known): halved until the
+// table fits in that memory less a margin (an eighth of it, at least
+// 256 MiB), never below the 4 MiB table.
+uint64_t tt_slots_within(int megabytes, unsigned long long free_bytes);
 
 void tt_init();
-// Sizes the table for the given MiB (the "Hash" option, as the shell passes it); every slot starts empty.
-// When the memory cannot be had, the table in use (if any) stays as it was, with an "info string" that says
-// so; without one, the largest size that can be allocated is taken.
+// Sizes the table for the given MiB (the "Hash" option, as the shell passes it, above 32768 taken as
+// 32768); every slot starts empty, without a pass over the memory. A size beyond the machine's free
+// physical memory (the table in use counted as free) is cut to what fits, with an "info string" that
+// says so (see tt_slots_within). When the memory cannot be had, the table in use (if any) stays as it
+// was, with an "info string" that says so; without one, the largest size that can be allocated is taken.
 void tt_allocate(int megabytes);
 void tt_release();
+// Every slot empty again, the memory given back to the system (see my_zero_table).
 void tt_clear();
 void tt_new_search();
 void tt_set_generation(int generation);
@@ -74,12 +82,25 @@ inline uint8_t tt_tag_of(uint32_t verify) { return static_cast<uint8_t>(verify);
 // A word of a slot, allowed to alias its fields.
 typedef uint64_t __attribute__((may_alias)) TransWord;
 
+// The two words of the empty slot: no position, no move, every depth -128
+// ("none"), no bounds (-SCORE_MATE and SCORE_MATE), generation 0. The table
+// keeps each word of a slot exclusive-ored with these, so that memory of zero
+// bytes, as the system hands it out or gives it back, is a table of empty
+// slots: a new or cleared table needs no pass over it.
+constexpr uint64_t TT_EMPTY_WORDS[2] = {
+    uint64_t{0x80} << 48,
+    uint64_t{0x80} | uint64_t{0x80} << 16 | uint64_t{0x80} << 24 |
+        uint64_t{static_cast<uint16_t>(-SCORE_MATE)} << 32 |
+        uint64_t{static_cast<uint16_t>(SCORE_MATE)} << 48,
+};
+
 inline uint64_t tt_word_load(const TransEntry* slot, int i) {
-    return __atomic_load_n(reinterpret_cast<const TransWord*>(slot) + i, __ATOMIC_RELAXED);
+    return __atomic_load_n(reinterpret_cast<const TransWord*>(slot) + i, __ATOMIC_RELAXED) ^
+           TT_EMPTY_WORDS[i];
 }
 
 inline void tt_word_save(TransEntry* slot, int i, uint64_t word) {
-    __atomic_store_n(reinterpret_cast<TransWord*>(slot) + i, word, __ATOMIC_RELAXED);
+    __atomic_store_n(reinterpret_cast<TransWord*>(slot) + i, word ^ TT_EMPTY_WORDS[i], __ATOMIC_RELAXED);
 }
 
 inline TransEntry tt_entry_of(uint64_t word0, uint64_t word1) {

@@ -34,21 +34,22 @@ bool cli_read_depth(const char* text, int max, int* depth) {
     return true;
 }
 
-uint64_t cli_perft_divide(Board* board, int depth) {
+uint64_t cli_perft_divide(Board* board, int depth, bool (*stop)()) {
     MoveList list;
     movegen_legal(board, &list);
+    PerftCheck check = {stop, PERFT_CHECK_INTERVAL, false};
     uint64_t total = 0;
-    for (int i = 0; i < list.size; i++) {
+    for (int i = 0; i < list.size && !check.stopped; i++) {
         UndoRecord undo;
         board_make_move(board, &undo, list.move[i]);
-        uint64_t nodes = perft(board, depth - 1);
+        uint64_t nodes = stop != nullptr ? perft_checked(board, depth - 1, &check) : perft(board, depth - 1);
         board_unmake_move(board, &undo, list.move[i]);
         total += nodes;
         char text[8];
         move_to_string(list.move[i], text, sizeof text);
-        printf("%s: %" PRIu64 "\n", text, nodes);
+        printf("%s: %" PRIu64 "%s\n", text, nodes, check.stopped ? " (partial)" : "");
     }
-    printf("\nNodes searched: %" PRIu64 "\n", total);
+    printf("\nNodes searched: %" PRIu64 "%s\n", total, check.stopped ? " (partial)" : "");
     return total;
 }
 

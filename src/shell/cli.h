@@ -31,7 +31,10 @@ bool cli_read_depth(const char* text, int max, int* depth);
 // The lines of "vorn perft" for the board: each legal move with its count,
 // then the total (returned too); the board is left as it was. The UCI loop's
 // "go perft" prints through it too.
-uint64_t cli_perft_divide(Board* board, int depth);
+// With `stop` the count asks it now and then (see perft_checked) and ends
+// when it says yes: the move being counted is printed with its count so far
+// and "(partial)", and so is the total.
+uint64_t cli_perft_divide(Board* board, int depth, bool (*stop)() = nullptr);
 // The term table of "vorn eval" for the board, headed by the FEN text; the
 // UCI loop's "eval" prints through it too.
 void cli_eval_print(const Board* board, const char* fen);

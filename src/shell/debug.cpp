@@ -1,6 +1,7 @@
 // The developer commands of the UCI loop: "d" (the board), "eval" (the
-// evaluation's terms), "go perft N" (move-path counts) and "bench [DEPTH]".
-// Each prints what its command-line tool prints, through the same function.
+// evaluation's terms), "go perft N" (move-path counts, which "stop" breaks
+// off) and "bench [DEPTH]". Each prints what its command-line tool prints,
+// through the same function.
 
 #include "shell/debug.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
 #include "base/io.h"
 #include "board/attack.h"
 #include "board/board.h"
@@ -20,6 +22,7 @@
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "search/bench.h"
+#include "search/search.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "shell/cli.h"
@@ -87,6 +90,14 @@ void print_eval() {
     cli_eval_print(&position_board, fen);
 }
 
+// While "go perft" counts, the commands that come in are read as during a
+// search: "stop" ends the count, "isready" and "uci" are answered, "quit"
+// quits, and the commands that would change the game are ignored.
+bool perft_stop() {
+    while (!search_info.stop_requested && input_available()) loop_step();
+    return search_info.stop_requested;
+}
+
 void print_perft(const char* argument) {
     int depth = 0;
     if (!cli_read_depth(argument, PERFT_MAX_DEPTH, &depth)) {
@@ -96,7 +107,11 @@ void print_perft(const char* argument) {
     // The count runs on a copy: the game board is never touched.
     static Board board;
     board = position_board;
-    cli_perft_divide(&board, depth);
+    engine_state.searching = true;
+    search_info.stop_requested = false;
+    cli_perft_divide(&board, depth, perft_stop);
+    search_info.stop_requested = false;
+    engine_state.searching = false;
 }
 
 // The benchmark sets every option to its default and plays its own

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "base/input.h"
@@ -58,7 +59,37 @@ void loop_step() {
 
 static bool engine_free() { return !engine_state.searching && !engine_state.bestmove_pending; }
 
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void command_normalise(char* line) {
+    char* out = line;
+    const char* in = line;
+    bool setoption = false;
+    for (int word = 0;; word++) {
+        while (is_blank(*in)) in++;
+        if (*in == '\0') break;
+        if (out != line) *out++ = ' ';
+        // The copy never overtakes the reading: out stays at or behind in.
+        const char* start = in;
+        while (*in != '\0' && !is_blank(*in)) *out++ = *in++;
+        const size_t length = static_cast<size_t>(in - start);
+        if (word == 0) {
+            setoption = length == 9 && memcmp(out - 9, "setoption", 9) == 0;
+        } else if (setoption && length == 5 && memcmp(out - 5, "value", 5) == 0) {
+            // The value as written, without the white space around it.
+            while (is_blank(*in)) in++;
+            if (*in == '\0') break;
+            *out++ = ' ';
+            while (*in != '\0') *out++ = *in++;
+            while (is_blank(out[-1])) out--;
+            break;
+        }
+    }
+    *out = '\0';
+}
+
 void loop_dispatch(char* line) {
+    command_normalise(line);
     // The developer commands (d, eval, go perft, bench); ignored while a
     // search runs or holds its answer, as the commands that change the game are.
     if (engine_free() && debug_command(line)) return;

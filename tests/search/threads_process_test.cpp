@@ -1,7 +1,7 @@
 // The parallel search through pipes, as a GUI drives it: "Threads" values of
 // every kind, one best move per search whatever ends it (depth, stop, quit,
-// closed input), isready during a search, "Threads" set during a search, and
-// a "Hash" size the machine cannot allocate.
+// closed input), isready during a search, "Threads" set during a search, a
+// "Hash" size the machine cannot allocate and one above the option's range.
 
 #include <gtest/gtest.h>
 
@@ -176,6 +176,46 @@ TEST(ThreadsProcess, HashTheMachineCannotAllocateKeepsATable) {
         for (const std::string& line : lines)
             matched = matched || std::regex_match(line, std::regex(c.expect));
         EXPECT_TRUE(matched) << c.expect;
+        engine_send(&engine, "position startpos");
+        engine_send(&engine, "go depth 5");
+        std::vector<std::string> answer = until(&engine, "bestmove ");
+        expect_legal_bestmove(answer.back(), START_FEN);
+        engine_send(&engine, "quit");
+        EXPECT_EQ(engine_wait(&engine, ANSWER_MS), 0) << engine_stderr(&engine);
+        engine_stop(&engine);
+    }
+}
+
+// A "Hash" far above the range is cut to its maximum, 32768 MiB, whether it
+// comes before the first table (as GUIs send it) or after; the answer names
+// that size, never the one sent, "isready" is answered and the engine plays.
+// Under an address-space limit no large table can really be had: the engine
+// takes what it can and says so.
+TEST(ThreadsProcess, HashAboveTheRangeIsCutToTheMaximum) {
+#ifdef VORN_SANITIZED
+    GTEST_SKIP() << "a sanitizer's engine cannot run under an address-space limit";
+#endif
+    const std::string binary = engine_binary;
+    for (bool table_first : {false, true}) {
+        EngineProcess engine;
+        engine_binary = "/bin/sh";
+        bool started = engine_start(&engine, {"-c", "ulimit -v 4194304 && exec \"$0\"", binary});
+        engine_binary = binary.c_str();
+        ASSERT_TRUE(started);
+        if (table_first) {
+            engine_send(&engine, "isready");
+            until(&engine, "readyok");
+        }
+        engine_send(&engine, "setoption name Hash value 99999999");
+        engine_send(&engine, "isready");
+        std::vector<std::string> lines = until(&engine, "readyok");
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("99999999"), std::string::npos) << line;
+            if (starts_with(line, "info string Hash")) {
+                EXPECT_TRUE(starts_with(line, "info string Hash 32768 MiB ")) << line;
+            }
+        }
+        EXPECT_EQ(count_starting(lines, "info string Hash 32768 MiB "), 1);
         engine_send(&engine, "position startpos");
         engine_send(&engine, "go depth 5");
         std::vector<std::string> answer = until(&engine, "bestmove ");

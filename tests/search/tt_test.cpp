@@ -25,6 +25,8 @@ namespace {
 uint64_t key_at(uint32_t index, uint32_t verify) { return (static_cast<uint64_t>(verify) << 32) | index; }
 
 TransEntry* run_at(uint32_t index) { return trans_table.entries + (index & trans_table.index_mask); }
+// The fields of a slot of the run (the table keeps them encoded, see TT_EMPTY_WORDS).
+TransEntry slot_at(uint32_t index, int i = 0) { return tt_slot_load(run_at(index) + i); }
 
 struct Probe {
     bool found;
@@ -90,9 +92,12 @@ TEST_F(TransTableTest, AllocationSizesFromTheOptionAndStartsEmpty) {
         EXPECT_EQ(trans_table.entry_count, c.slots + 3) << c.hash;
         EXPECT_EQ(trans_table.index_mask, c.slots - 1) << c.hash;
         EXPECT_EQ(trans_table.generation, 0);
+        // The system's zero bytes are the empty slots: no pass over a new table.
+        const std::vector<char> zero(c.slots * sizeof(TransEntry) / 64);
+        EXPECT_EQ(memcmp(trans_table.entries + c.slots / 2, zero.data(), zero.size()), 0);
         const uint32_t probes[] = {0, 1, c.slots / 2, c.slots + 2};
         for (uint32_t i : probes) {
-            const TransEntry& e = trans_table.entries[i];
+            const TransEntry e = tt_slot_load(&trans_table.entries[i]);
             EXPECT_EQ(e.verify, 0u);
             EXPECT_EQ(e.best_move, 0);
             EXPECT_EQ(e.weight_depth, -128);
@@ -105,6 +110,56 @@ TEST_F(TransTableTest, AllocationSizesFromTheOptionAndStartsEmpty) {
             EXPECT_EQ(e.upper_bound, 30000);
         }
     }
+}
+
+// A cleared table finds nothing it held, and every slot reads as empty
+// again, the last three (beyond the regular ones) too.
+TEST_F(TransTableTest, ClearEmptiesEverySlot) {
+    const uint32_t last = trans_table.index_mask;
+    for (uint32_t i = 0; i < 4; i++) {
+        tt_store(key_at(last, 30 + i), 0x0321, 7, -50, 60);
+        tt_store(key_at(i * 777, 40 + i), 0x0123, 3, 10, 20);
+    }
+    tt_new_search();
+    tt_clear();
+    EXPECT_EQ(trans_table.generation, 0);
+    EXPECT_EQ(tt_filled(), 0u);
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_FALSE(probe(key_at(last, 30 + i)).found);
+        EXPECT_FALSE(probe(key_at(i * 777, 40 + i)).found);
+    }
+    for (uint64_t i : {uint64_t{0}, uint64_t{777}, trans_table.entry_count - 1}) {
+        const TransEntry e = tt_slot_load(&trans_table.entries[i]);
+        EXPECT_EQ(e.verify, 0u);
+        EXPECT_EQ(e.weight_depth, -128);
+        EXPECT_EQ(e.move_depth, -128);
+        EXPECT_EQ(e.lower_bound, -30000);
+        EXPECT_EQ(e.upper_bound, 30000);
+    }
+}
+
+// The table never takes more than the machine's free memory less a margin
+// (an eighth, at least 256 MiB); 0 means the system did not say.
+TEST(TransTableSize, CutToTheFreeMemory) {
+    constexpr unsigned long long MIB = 1ull << 20;
+    struct Case {
+        int megabytes;
+        unsigned long long free_bytes;
+        uint64_t slots;
+    };
+    const Case cases[] = {
+        {16, 0, 1u << 20},
+        {32768, 0, 1ull << 31},
+        {99999999, 0, 1ull << 31},         // above the range: 32768 MiB
+        {32768, 20480 * MIB, 1ull << 30},  // 17920 MiB usable: 16384 MiB
+        {16384, 20480 * MIB, 1ull << 30},  // fits as asked
+        {1024, 1024 * MIB, 1u << 25},      // 768 MiB usable: 512 MiB
+        {1024, 1280 * MIB, 1u << 25},      // 1024 MiB usable: the three extra slots do not fit
+        {64, 100 * MIB, 1u << 18},         // nothing usable: the 4 MiB table
+        {2, 64 * MIB, 1u << 18},           // below the range: 16 MiB, cut to 4
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tt_slots_within(c.megabytes, c.free_bytes), c.slots) << c.megabytes << " " << c.free_bytes;
 }
 
 TEST_F(TransTableTest, HashBelowFourAfterInitialisationKeepsTheTable) {
@@ -176,10 +231,10 @@ TEST_F(TransTableTest, KeyWithZeroUpperHalfMatchesAnEmptySlot) {
 TEST_F(TransTableTest, StoreWithNothingIntoMatchingSlotOnlyRedates) {
     tt_store(key_at(60, 3), 1111, 5, 40, 90);
     tt_new_search();
-    TransEntry before = run_at(60)[0];
+    TransEntry before = slot_at(60);
 
     tt_store(key_at(60, 3), 0, 2, -30000, 30000);
-    TransEntry after = run_at(60)[0];
+    TransEntry after = slot_at(60);
     EXPECT_EQ(after.generation, trans_table.generation);
     EXPECT_NE(before.generation, after.generation);
     after.generation = before.generation;
@@ -188,16 +243,16 @@ TEST_F(TransTableTest, StoreWithNothingIntoMatchingSlotOnlyRedates) {
 
     // Deeper: weight_depth follows, nothing else.
     tt_store(key_at(60, 3), 0, 9, -30000, 30000);
-    EXPECT_EQ(run_at(60)[0].weight_depth, 9);
-    EXPECT_EQ(run_at(60)[0].move_depth, 5);
-    EXPECT_EQ(run_at(60)[0].lower_depth, 5);
-    EXPECT_EQ(run_at(60)[0].upper_depth, 5);
+    EXPECT_EQ(slot_at(60).weight_depth, 9);
+    EXPECT_EQ(slot_at(60).move_depth, 5);
+    EXPECT_EQ(slot_at(60).lower_depth, 5);
+    EXPECT_EQ(slot_at(60).upper_depth, 5);
     EXPECT_EQ(tt_filled(), 1u);
 }
 
 TEST_F(TransTableTest, StoreWithNothingIntoNewSlotKeepsOnlyWeightDepth) {
     tt_store(key_at(70, 4), 0, 7, -30000, 30000);
-    const TransEntry& e = run_at(70)[0];
+    const TransEntry e = slot_at(70);
     EXPECT_EQ(e.verify, 4u);
     EXPECT_EQ(e.weight_depth, 7);
     EXPECT_EQ(e.move_depth, -128);
@@ -228,7 +283,7 @@ TEST_F(TransTableTest, DepthRulesInNormalAndOverwriteMode) {
         trans_table.overwrite_mode = c.overwrite;
         tt_store(key_at(80, 5), 0x0111, 8, 100, 300);
         tt_store(key_at(80, 5), 0x0222, c.depth, 50, 250);
-        const TransEntry& e = run_at(80)[0];
+        const TransEntry e = slot_at(80);
         std::string label =
             std::string(c.overwrite ? "overwrite" : "normal") + " depth " + std::to_string(c.depth);
         EXPECT_EQ(e.weight_depth, c.weight) << label;
@@ -245,7 +300,7 @@ TEST_F(TransTableTest, OverwriteModeStillIgnoresMissingParts) {
     trans_table.overwrite_mode = true;
     tt_store(key_at(90, 5), 0x0111, 8, 100, 300);
     tt_store(key_at(90, 5), 0, 2, -30000, 30000);
-    const TransEntry& e = run_at(90)[0];
+    const TransEntry e = slot_at(90);
     EXPECT_EQ(e.weight_depth, 2);
     EXPECT_EQ(e.best_move, 0x0111);
     EXPECT_EQ(e.move_depth, 8);
@@ -277,16 +332,18 @@ TEST_F(TransTableTest, ReplacementPrefersOlderThenShallowerThenEarlier) {
         tt_set_generation(6);
         TransEntry* run = run_at(index);
         for (int i = 0; i < 4; i++) {
-            run[i].verify = 50 + i;
-            run[i].generation = static_cast<uint8_t>((6 - c.slots[i].age + 16) % 16);
-            run[i].weight_depth = static_cast<int8_t>(c.slots[i].weight_depth);
+            TransEntry e = tt_slot_load(&run[i]);
+            e.verify = 50 + i;
+            e.generation = static_cast<uint8_t>((6 - c.slots[i].age + 16) % 16);
+            e.weight_depth = static_cast<int8_t>(c.slots[i].weight_depth);
+            tt_slot_save(&run[i], e);
         }
         tt_store(key_at(index, 77), 0x0333, 1, -30000, 30000);
         for (int i = 0; i < 4; i++) {
             if (i == c.victim)
-                EXPECT_EQ(run[i].verify, 77u) << c.name;
+                EXPECT_EQ(tt_slot_load(&run[i]).verify, 77u) << c.name;
             else
-                EXPECT_EQ(run[i].verify, 50u + i) << c.name;
+                EXPECT_EQ(tt_slot_load(&run[i]).verify, 50u + i) << c.name;
         }
         EXPECT_EQ(tt_filled(), c.slots[c.victim].age == 0 ? 0u : 1u) << c.name;
     }
@@ -302,12 +359,12 @@ TEST_F(TransTableTest, ProbeRedatesWithoutCountingFilled) {
     EXPECT_EQ(tt_filled(), 0u);
     // The shallowest slot (depth 1) would be the victim; the probe protects it.
     ASSERT_TRUE(probe(key_at(index, 10)).found);
-    EXPECT_EQ(run_at(index)[0].generation, trans_table.generation);
+    EXPECT_EQ(slot_at(index).generation, trans_table.generation);
     EXPECT_EQ(tt_filled(), 0u);
 
     tt_store(key_at(index, 99), 0, 5, -30000, 30000);
-    EXPECT_EQ(run_at(index)[0].verify, 10u);
-    EXPECT_EQ(run_at(index)[1].verify, 99u);
+    EXPECT_EQ(slot_at(index).verify, 10u);
+    EXPECT_EQ(slot_at(index, 1).verify, 99u);
     EXPECT_EQ(tt_filled(), 1u);
 }
 
@@ -323,7 +380,7 @@ TEST_F(TransTableTest, FilledCountsSlotsClaimedInThisGeneration) {
 TEST_F(TransTableTest, RunsNearTheEndStayInsideTheArray) {
     uint32_t last = trans_table.index_mask;
     for (uint32_t i = 0; i < 4; i++) tt_store(key_at(last, 20 + i), 0, 5, -30000, 30000);
-    EXPECT_EQ(trans_table.entries[trans_table.entry_count - 1].verify, 23u);
+    EXPECT_EQ(tt_slot_load(&trans_table.entries[trans_table.entry_count - 1]).verify, 23u);
     for (uint32_t i = 0; i < 4; i++) EXPECT_TRUE(probe(key_at(last, 20 + i)).found);
 }
 
@@ -435,9 +492,9 @@ TEST_F(StoreLineTest, WritesEachPositionItsMoveAndRestoresTheBoard) {
         EXPECT_EQ(p.upper_depth, -128) << i;
         TransEntry* run = run_at(static_cast<uint32_t>(keys[i]));
         int slot = 0;
-        while (run[slot].verify != static_cast<uint32_t>(keys[i] >> 32)) slot++;
-        EXPECT_EQ(run[slot].move_depth, -127) << i;
-        EXPECT_EQ(run[slot].weight_depth, -127) << i;
+        while (tt_slot_load(&run[slot]).verify != static_cast<uint32_t>(keys[i] >> 32)) slot++;
+        EXPECT_EQ(tt_slot_load(&run[slot]).move_depth, -127) << i;
+        EXPECT_EQ(tt_slot_load(&run[slot]).weight_depth, -127) << i;
     }
 }
 
@@ -484,8 +541,8 @@ TEST_F(StoreLineTest, KeepsSearchedMovesOutsideOverwriteMode) {
         EXPECT_EQ(p.lower_depth, 6);  // the bound is never touched
         EXPECT_EQ(p.lower_bound, 20);
         TransEntry* run = run_at(static_cast<uint32_t>(board.position_key));
-        EXPECT_EQ(run[0].move_depth, c.expect_move_depth);
-        EXPECT_EQ(run[0].weight_depth, c.overwrite ? -127 : 6);
+        EXPECT_EQ(tt_slot_load(&run[0]).move_depth, c.expect_move_depth);
+        EXPECT_EQ(tt_slot_load(&run[0]).weight_depth, c.overwrite ? -127 : 6);
     }
 }
 

@@ -1,7 +1,7 @@
 // The developer commands of the UCI loop against the command-line tools that
 // print the same: "eval" and "vorn eval", "go perft" and "vorn perft",
-// "bench" and "vorn bench"; "d" against the engine's own board; and all of
-// them ignored while a search runs.
+// "bench" and "vorn bench"; "d" against the engine's own board; all of them
+// ignored while a search runs; and "go perft" stopped.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,55 @@ TEST(DebugCommands, GoPerftPrintsTheLinesOfTheCommandLineTool) {
             std::sort(expected.begin(), expected.end());
         }
         EXPECT_EQ(lines, expected) << c.position;
+    }
+}
+
+// "go perft" reads its input as a search does: "isready" is answered while
+// it counts, "stop" ends it with the count so far marked as partial (the
+// lines of the moves still add up to the total), and "quit" quits. A depth
+// of 10 from the start position (69 trillion leaves) never ends on its own.
+TEST(DebugCommands, GoPerftAnswersIsreadyAndEndsOnStopOrQuit) {
+    for (bool quit : {false, true}) {
+        EngineProcess engine;
+        ASSERT_TRUE(engine_start(&engine));
+        bool found = false;
+        engine_send(&engine, "go perft 10");
+        engine_send(&engine, "isready");
+        std::vector<std::string> lines = engine_read_until(&engine, "readyok", ANSWER_MS, &found);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(lines_starting(lines, "Nodes searched").empty());
+        if (quit) {
+            engine_send(&engine, "quit");
+            EXPECT_EQ(engine_wait(&engine, ANSWER_MS), 0) << engine_stderr(&engine);
+            engine_stop(&engine);
+            continue;
+        }
+        engine_send(&engine, "stop");
+        std::vector<std::string> rest = engine_read_until(&engine, "Nodes searched", ANSWER_MS, &found);
+        ASSERT_TRUE(found);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        unsigned long long sum = 0, total = 0;
+        int partial_moves = 0;
+        for (const std::string& line : lines) {
+            char move[8];
+            unsigned long long count = 0;
+            if (sscanf(line.c_str(), "%7[a-h1-8]: %llu", move, &count) == 2) {
+                sum += count;
+                partial_moves += line.find(" (partial)") != std::string::npos;
+            }
+        }
+        ASSERT_EQ(sscanf(lines.back().c_str(), "Nodes searched: %llu", &total), 1) << lines.back();
+        EXPECT_EQ(lines.back(), "Nodes searched: " + std::to_string(total) + " (partial)");
+        EXPECT_EQ(sum, total);
+        EXPECT_EQ(partial_moves, 1);
+        // The engine is free again: a count runs to its end, unmarked.
+        engine_send(&engine, "go perft 2");
+        rest = engine_read_until(&engine, "Nodes searched", ANSWER_MS, &found);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(rest.back(), "Nodes searched: 400");
+        engine_send(&engine, "quit");
+        EXPECT_EQ(engine_wait(&engine, ANSWER_MS), 0) << engine_stderr(&engine);
+        engine_stop(&engine);
     }
 }
 

@@ -114,6 +114,34 @@ TEST(GoNodes, EndsWithinAThousandNodesOfTheLimitWithTheSameMove) {
     EXPECT_EQ(legal_texts(MIDDLEGAME).count(words_of(moves[0])[1]), 1u) << moves[0];
 }
 
+// The limit counts the nodes of every thread: the threads take their nodes
+// from one budget in shares, and when the limit ends the search the final
+// report's count is the limit, or a node more for each root search that a
+// thread began within its last share (the root is counted before the check
+// that ends the share; "go nodes 1" reports the root and its first move).
+// The bound allowed here is four such root searches per thread.
+TEST(GoNodes, TheThreadsTogetherSearchExactlyTheLimit) {
+    const char* const fen = "r1bqkb1r/pp3ppp/2nppn2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6";
+    for (int threads : {1, 2, 8}) {
+        Engine engine;
+        engine.send("setoption name Threads value " + std::to_string(threads));
+        for (long long limit : {1LL, 1500LL, 20000LL, 200000LL}) {
+            const std::string go = "go nodes " + std::to_string(limit);
+            std::vector<std::string> lines = engine.search(fen, go);
+            EXPECT_EQ(legal_texts(fen).count(best_of(lines)), 1u) << threads << " " << go;
+            const long long bound = limit + 4 * threads;
+            EXPECT_GE(final_nodes(lines), limit) << threads << " threads, " << go;
+            EXPECT_LE(final_nodes(lines), bound) << threads << " threads, " << go;
+            for (const std::string& line : lines) {
+                const std::string nodes = info_field(line, "nodes");
+                if (!nodes.empty()) {
+                    EXPECT_LE(std::atoll(nodes.c_str()), bound) << line;
+                }
+            }
+        }
+    }
+}
+
 TEST(GoNodes, CombinesWithTheOtherLimits) {
     struct Case {
         const char* go;

@@ -494,3 +494,25 @@ TEST(SearchProcess, ProgressLinesOnlyAfterOneSecond) {
         EXPECT_EQ(words[3], "currmovenumber") << line;
     }
 }
+
+// Nodes per second from the first line on: every line with an "nps" figure
+// gives nodes / time of that line (a time of 0 ms counts as 1), so a search
+// of thousands of nodes never shows "nps 0", even before its first second.
+TEST(SearchProcess, NodesPerSecondFromTheFirstLine) {
+    Engine engine;
+    engine.send("setoption name OwnBook value false");
+    engine.send("position fen r1bqkb1r/pp3ppp/2nppn2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+    engine.send("go nodes 30000");
+    std::vector<std::string> lines = engine.until("bestmove");
+    int with_nps = 0;
+    for (const std::string& line : lines) {
+        if (info_field(line, "nps").empty()) continue;
+        with_nps++;
+        const double nodes = std::atof(info_field(line, "nodes").c_str());
+        const double ms = std::atof(info_field(line, "time").c_str());
+        const double nps = std::atof(info_field(line, "nps").c_str());
+        EXPECT_GT(nodes, 0) << line;
+        EXPECT_NEAR(nps, nodes * 1000.0 / (ms < 1.0 ? 1.0 : ms), 1.0) << line;
+    }
+    EXPECT_GE(with_nps, 2);  // the depth summaries and the final report
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,12 @@ TEST(UciProcess, IgnoresWhatMatchesNoCommand) {
         std::vector<std::string> output;
     };
     const Case cases[] = {
-        {"trailing blank", "isready \nisready\n", {"readyok"}},
-        {"unknown lines", "hello\n\nISREADY\nUci\n  isready\nisready\n", {"readyok"}},
+        {"unknown lines", "hello\n\n \t \nISREADY\nUci\nisready now\nisready\n", {"readyok"}},
         {"commands without their argument", "position\nsetoption\ndebug\nisready\n", {"readyok"}},
         {"idle stop and ponderhit", "stop\nponderhit\nisready\nstop\nponderhit\n", {"readyok"}},
         {"debug and ucinewgame", "debug on\nucinewgame\nisready\nucinewgame\n", {"readyok"}},
         {"quit ends at once", "isready\nquit\nisready\n", {"readyok"}},
-        {"CR LF line ends", "isready\r\nisready \r\nquit\r\nisready\r\n", {"readyok"}},
+        {"CR LF line ends", "isready\r\nisready \r\nquit\r\nisready\r\n", {"readyok", "readyok"}},
         {"the rest of an over-long line is dropped",
          std::string(65535, 'x') + "isready\nisready\n",
          {"readyok"}},
@@ -108,6 +108,57 @@ TEST(UciProcess, IgnoresWhatMatchesNoCommand) {
         EXPECT_EQ(dialogue(c.input, &status, &err), c.output) << c.name;
         EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(err, "") << c.name;
+    }
+}
+
+// The protocol allows any run of blanks and tabs before, between and after
+// the words of a command: each padded form is answered as the plain one.
+TEST(UciProcess, AnswersCommandsPaddedWithBlanksAndTabs) {
+    struct Case {
+        std::string input;
+        // The "readyok" lines and the best moves (without their ponder move).
+        std::vector<std::string> answers;
+        const char* listed;  // a line of the output, or nullptr
+    };
+    const Case cases[] = {
+        {" isready\n", {"readyok"}, nullptr},
+        {"\tisready\n", {"readyok"}, nullptr},
+        {"isready \n", {"readyok"}, nullptr},
+        {"isready\t\n", {"readyok"}, nullptr},
+        {" \t isready \t \n", {"readyok"}, nullptr},
+        {"isready \r\n", {"readyok"}, nullptr},
+        {"   debug     on  \nisready\n", {"readyok"}, nullptr},
+        {"quit \nisready\n", {}, nullptr},
+        {"\tquit\nisready\n", {}, nullptr},
+        {"uci \n", {}, "uciok"},
+        {" uci\t\n", {}, "uciok"},
+        {"  position \t fen  k7/8/8/8/8/8/1r6/K7   w  -  -  0  1 \n go\tdepth  1 \n",
+         {"bestmove a1b2"},
+         nullptr},
+        {"position startpos\tmoves  e2e4 \t e7e5\t\ngo depth 2 searchmoves\tg1f3  \n",
+         {"bestmove g1f3"},
+         nullptr},
+        {"setoption  name\tMultiPV \t value\t 2 \nuci\n",
+         {},
+         "option name MultiPV type spin default 2 min 1 max 10"},
+        {"setoption name Move \t Overhead value 70\t\nuci\n",
+         {},
+         "option name Move Overhead type spin default 70 min 0 max 5000"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string err;
+        std::vector<std::string> out =
+            dialogue("setoption name OwnBook value false\n" + c.input, &status, &err);
+        std::vector<std::string> answers;
+        for (const std::string& line : out)
+            if (line == "readyok" || starts_with(line, "bestmove")) answers.push_back(line.substr(0, 13));
+        EXPECT_EQ(answers, c.answers) << c.input;
+        if (c.listed != nullptr) {
+            EXPECT_NE(std::find(out.begin(), out.end(), c.listed), out.end()) << c.input;
+        }
+        EXPECT_EQ(status, 0) << c.input;
+        EXPECT_EQ(err, "") << c.input;
     }
 }
 
