@@ -78,6 +78,9 @@ void cli_eval_print(const Board* board, const char* fen) {
          trace.scale[BLACK], trace.material_scale[WHITE], trace.material_scale[BLACK]);
     if (trace.exit == EVAL_EXIT_NO_WINNER) {
         send("Neither side can win: the later terms are not evaluated");
+    } else if (trace.exit == EVAL_EXIT_LONE_KING) {
+        send("Lone king against mating material: the lone-king rule replaces the terms");
+        send("Rule score (white): %d", trace.blended);
     } else if (trace.exit == EVAL_EXIT_LAZY) {
         send("Lazy evaluation: the later terms are not evaluated");
         send("Blend (white): %d", trace.blended);
