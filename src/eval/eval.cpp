@@ -26,6 +26,7 @@ bool lazy_eval_enabled = true;
 int lazy_eval_margin = 200;
 int king_safety_margin = 1700;
 bool king_safety_variant = false;
+bool lone_king_rule = true;
 
 namespace {
 
@@ -144,6 +145,28 @@ template <bool Trace>
 __attribute__((noinline)) int evaluate(const Board* board, int alpha, int beta, ScoreEntry* cached,
                                        EvalTrace* trace) {
     const MaterialEntry& material = *material_lookup(board);
+
+    // A bare king against pieces that force mate: the lone-king rule replaces
+    // every term (the classic settings leave it out).
+    int lone_score;
+    if (lone_king_rule && lone_king_possible(&material, board) &&
+        eval_lone_king(board, &material, &lone_score)) {
+        int s = lone_score * SIDE_SIGN[board->side_to_move];
+        if (cached != nullptr) {
+            cached->key = board->position_key;
+            cached->cheap = s;
+            cached->full = s;
+        }
+        if (Trace) {
+            trace->phase = material.phase;
+            trace->material_scale[WHITE] = trace->scale[WHITE] = material.scale[WHITE];
+            trace->material_scale[BLACK] = trace->scale[BLACK] = material.scale[BLACK];
+            trace->blended = lone_score;
+            trace->exit = EVAL_EXIT_LONE_KING;
+            trace->score = s;
+        }
+        return s;
+    }
 
     int opening = material.opening + board->pst_opening;
     int endgame = material.endgame + board->pst_endgame;
@@ -311,6 +334,7 @@ void eval_read_options() {
     lazy_eval_margin = clamp(o.lazy_eval_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_margin = clamp(o.king_safety_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = o.king_safety_variant;
+    lone_king_rule = !o.classic;
     score_cache_note_weights();
     score_cache_clear();
     live_score_cache = score_cache_usable ? score_cache : nullptr;

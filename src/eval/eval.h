@@ -11,6 +11,7 @@ extern bool lazy_eval_enabled;
 extern int lazy_eval_margin;
 extern int king_safety_margin;
 extern bool king_safety_variant;
+extern bool lone_king_rule;  // the lone-king rule of recog.h; off with the classic settings
 
 // The evaluation's options as the shell passes them down, converted from
 // their text but otherwise unchecked: the readers below cut them to range.
@@ -46,6 +47,7 @@ enum EvalExit {
     EVAL_EXIT_FULL = 0,   // every term was added
     EVAL_EXIT_NO_WINNER,  // both scale factors 0: drawn at once
     EVAL_EXIT_LAZY,       // the cheap score lay far outside the window
+    EVAL_EXIT_LONE_KING,  // the lone-king rule replaced every term
 };
 
 // The terms of one evaluation, each as an opening and an endgame half from

@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "board/attack.h"
+#include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -92,6 +93,114 @@ int pawn_colour_of(int code) {
         default:
             return BLACK;
     }
+}
+
+// The lone king's distance from the centre, files and ranks added: 0 on d4,
+// e4, d5 and e5, 3 in the middle of an edge, 6 in a corner.
+int centre_distance(Square square) {
+    int file = file_of(square), rank = rank_of(square) - 1;
+    int file_part = file < 4 ? 3 - file : file - 4;
+    int rank_part = rank < 4 ? 3 - rank : rank - 4;
+    return file_part + rank_part;
+}
+
+// Files and ranks from a square to the nearer corner of the given square
+// colour (a1 and h8 share one, a8 and h1 the other): 0 in such a corner, 7 on
+// the long diagonal between the other two corners, which are 7 away.
+int corner_distance(Square square, int corner_colour) {
+    int file = file_of(square), rank = rank_of(square) - 1;
+    if (corner_colour == colour_of_square(sq("a1"))) {
+        int to_a1 = file + rank, to_h8 = 14 - file - rank;
+        return to_a1 < to_h8 ? to_a1 : to_h8;
+    }
+    int to_a8 = file + 7 - rank, to_h1 = 7 - file + rank;
+    return to_a8 < to_h1 ? to_a8 : to_h1;
+}
+
+// The squares (64-square sets, bit rank * 8 + file) attacked by the stronger
+// side's men, rays passing through the lone king's square: the king may not
+// step back along a line it stands on.
+uint64_t strong_side_attacks(const Board* board, int strong, Square lone_king) {
+    static const int KING_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int KNIGHT_STEPS[8][2] = {{1, 2},  {2, 1},  {-1, 2},  {-2, 1},
+                                           {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    uint64_t blockers = (board->occupied[WHITE] | board->occupied[BLACK]) & ~square_bit(lone_king);
+    uint64_t attacked = 0;
+    auto add = [&attacked](int file, int rank) {
+        if (file >= 0 && file < 8 && rank >= 0 && rank < 8) attacked |= uint64_t(1) << (rank * 8 + file);
+    };
+    for (const int* from = board->piece_list[strong]; *from != NO_SQUARE; from++) {
+        int file = file_of(*from), rank = rank_of(*from) - 1;
+        int piece = board->squares[*from];
+        if (piece & FLAG_KING) {
+            for (const auto& step : KING_STEPS) add(file + step[0], rank + step[1]);
+        } else if (piece & FLAG_KNIGHT) {
+            for (const auto& step : KNIGHT_STEPS) add(file + step[0], rank + step[1]);
+        } else {
+            for (int direction = 0; direction < 8; direction++) {
+                bool diagonal = direction >= 4;
+                if (!(piece & (diagonal ? FLAG_DIAGONAL : FLAG_STRAIGHT))) continue;
+                int f = file + KING_STEPS[direction][0], r = rank + KING_STEPS[direction][1];
+                for (; f >= 0 && f < 8 && r >= 0 && r < 8;
+                     f += KING_STEPS[direction][0], r += KING_STEPS[direction][1]) {
+                    attacked |= uint64_t(1) << (r * 8 + f);
+                    if (blockers & (uint64_t(1) << (r * 8 + f))) break;
+                }
+            }
+        }
+    }
+    int forward = strong == WHITE ? 1 : -1;
+    for (const int* from = board->pawn_list[strong]; *from != NO_SQUARE; from++) {
+        int file = file_of(*from), rank = rank_of(*from) - 1;
+        add(file - 1, rank + forward);
+        add(file + 1, rank + forward);
+    }
+    return attacked;
+}
+
+// The squares next to the lone king that it may step to.
+int lone_king_mobility(const Board* board, int strong, Square lone_king) {
+    constexpr uint64_t NOT_A = ~0x0101010101010101ull, NOT_H = ~0x8080808080808080ull;
+    uint64_t king = square_bit(lone_king);
+    uint64_t row = king | ((king << 1) & NOT_A) | ((king >> 1) & NOT_H);
+    uint64_t around = (row | (row << 8) | (row >> 8)) & ~king;
+    return __builtin_popcountll(around & ~strong_side_attacks(board, strong, lone_king));
+}
+
+// The distance of the stronger side's nearest knight to the lone king.
+int knight_distance(const Board* board, int strong, Square lone_king) {
+    int nearest = 7;
+    int knight = WHITE_KNIGHT + strong;
+    for (const int* sq = board->piece_list[strong] + 1; *sq != NO_SQUARE; sq++)
+        if (board->squares[*sq] == knight && square_distance(*sq, lone_king) < nearest)
+            nearest = square_distance(*sq, lone_king);
+    return nearest;
+}
+
+// The weights of the drive, per step: the lone king towards the edge or a
+// corner, and the kings towards each other. The kings' weight is the
+// smaller, so that bringing the king never pays for letting the lone king
+// back to the centre. With a bishop and a knight the lone king's distance
+// from the right corner counts most, so that on the edge it is worse off the
+// nearer it stands to that corner, and the squares it may step to and the
+// knight's distance from it count too: the mate comes after the lone king
+// has fled to the other corner, and driving it out along the edge takes a
+// manoeuvre longer than the search sees, whose steps these terms reward.
+constexpr int EDGE_STEP = 20;
+constexpr int KBN_EDGE_STEP = 5;
+constexpr int KBN_CORNER_STEP = 40;
+constexpr int KINGS_STEP = 10;
+constexpr int KBN_MOBILITY_STEP = 10;
+constexpr int KBN_KNIGHT_STEP = 5;
+
+// Whether the lone king of the side to move is stalemated: it is not in
+// check and has no legal move. Only the king moves, so the list is short.
+bool lone_king_stalemated(const Board* board) {
+    if (board_in_check(board)) return false;
+    MoveList moves;
+    movegen_legal(board, &moves);
+    return moves.size == 0;
 }
 
 }  // namespace
@@ -261,6 +370,49 @@ bool recog_draw_few(const Board* board) {
         return draw_kbpk(list);
     }
     return false;
+}
+
+bool eval_lone_king(const Board* board, const MaterialEntry* material, int* score) {
+    int lone;
+    if (material->piece_material[WHITE] == 0 && board->pawn_list_size[WHITE] == 0)
+        lone = WHITE;
+    else if (material->piece_material[BLACK] == 0 && board->pawn_list_size[BLACK] == 0)
+        lone = BLACK;
+    else
+        return false;
+    int strong = lone ^ 1;
+    const int* count = board->count_by_index;
+    int queens = count[INDEX_WHITE_QUEEN + strong], rooks = count[INDEX_WHITE_ROOK + strong];
+    int knights = count[INDEX_WHITE_KNIGHT + strong];
+    bool bishop_colour[2] = {false, false};
+    int bishop = WHITE_BISHOP + strong;
+    for (const int* sq = board->piece_list[strong] + 1; *sq != NO_SQUARE; sq++)
+        if (board->squares[*sq] == bishop) bishop_colour[colour_of_square(*sq)] = true;
+    bool both_colours = bishop_colour[0] && bishop_colour[1];
+    bool one_colour = bishop_colour[0] != bishop_colour[1];
+    bool bishop_and_knight = knights > 0 && (bishop_colour[0] || bishop_colour[1]);
+    if (queens == 0 && rooks == 0 && !both_colours && !bishop_and_knight) return false;
+
+    if (board->side_to_move == lone && lone_king_stalemated(board)) {
+        *score = 0;
+        return true;
+    }
+
+    Square lone_king = board_king(board, lone), king = board_king(board, strong);
+    int value = SCORE_KNOWN_WIN + material->piece_material[strong] + 90 * board->pawn_list_size[strong];
+    if (queens == 0 && rooks == 0 && one_colour) {
+        // A bishop and a knight mate only in a corner of the bishop's colour.
+        int corner_colour = bishop_colour[0] ? 0 : 1;
+        value += KBN_EDGE_STEP * centre_distance(lone_king) +
+                 KBN_CORNER_STEP * (7 - corner_distance(lone_king, corner_colour)) +
+                 KBN_MOBILITY_STEP * (8 - lone_king_mobility(board, strong, lone_king)) +
+                 KBN_KNIGHT_STEP * (7 - knight_distance(board, strong, lone_king));
+    } else {
+        value += EDGE_STEP * centre_distance(lone_king);
+    }
+    value += KINGS_STEP * (7 - square_distance(king, lone_king));
+    *score = strong == WHITE ? value : -value;
+    return true;
 }
 
 void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,

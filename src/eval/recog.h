@@ -13,6 +13,29 @@ bool recog_draw_few(const Board* board);
 // node of the search, and most positions have more men, so that test is inline.
 inline bool recog_draw(const Board* board) { return board->total_count <= 4 && recog_draw_few(board); }
 
+// The score of a won lone-king ending before its drive terms: above every
+// ordinary evaluation, and far below the tablebase and mate ranges.
+constexpr int SCORE_KNOWN_WIN = 10000;
+
+// Whether a side has its bare king (no piece, no pawn): then the lone-king rule
+// may replace the evaluation. Asked at every evaluation, so inline; a side
+// without pieces is rare outside pawn endings, which the second test settles.
+inline bool lone_king_possible(const MaterialEntry* material, const Board* board) {
+    return (material->piece_material[WHITE] == 0 && board->pawn_list_size[WHITE] == 0) ||
+           (material->piece_material[BLACK] == 0 && board->pawn_list_size[BLACK] == 0);
+}
+
+// The lone-king rule: one side has its bare king and the other pieces that
+// force mate by themselves (a queen, a rook, a bishop and a knight, or bishops
+// on both colours; pawns besides them count as material). The score, white's
+// point of view, is SCORE_KNOWN_WIN plus the stronger side's material, plus
+// the drive: the lone king on the edge and in a corner (with a bishop and a
+// knight: near a corner of the bishop's colour, short of squares to step to
+// and close to the knight) and the kings close together. A stalemate of the
+// lone king to move scores 0. False, leaving *score alone, when the rule does
+// not apply.
+bool eval_lone_king(const Board* board, const MaterialEntry* material, int* score);
+
 // Lowers the scale factors (by colour) in endings known to be drawn or nearly so.
 void eval_endgame_rules(const Board* board, const MaterialEntry* material, const PawnEntry* pawns,
                         int scale[2]);

@@ -79,6 +79,9 @@ void cli_eval_print(const Board* board, const char* fen) {
          trace.scale[BLACK], trace.material_scale[WHITE], trace.material_scale[BLACK]);
     if (trace.exit == EVAL_EXIT_NO_WINNER) {
         send("Neither side can win: the later terms are not evaluated");
+    } else if (trace.exit == EVAL_EXIT_LONE_KING) {
+        send("Lone king against mating material: the lone-king rule replaces the terms");
+        send("Rule score (white): %d", trace.blended);
     } else if (trace.exit == EVAL_EXIT_LAZY) {
         send("Lazy evaluation: the later terms are not evaluated");
         send("Blend (white): %d", trace.blended);
@@ -203,8 +206,11 @@ const char* cli_fen(int argc, char** argv, int first, char* buffer, int size) {
 uint64_t bench_run(int depth, bool print, int threads) {
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
-    // depend on options are read again as after a "setoption".
+    // depend on options are read again as after a "setoption". The classic
+    // settings, set before by "vorn bench --classic", are kept.
+    bool classic = option_get_bool("Classic Search");
     option_init();
+    if (classic) option_set("Classic Search", "true");
     option_set("Hash", "16");
     option_set("OwnBook", "false");
     char threads_text[16];

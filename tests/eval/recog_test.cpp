@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "common/fixtures.h"
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval_helpers.h"
@@ -264,4 +267,189 @@ TEST(Recog, Patterns) {
         EXPECT_EQ(opening, c.opening);
         EXPECT_EQ(endgame, c.endgame);
     }
+}
+
+namespace {
+
+// The lone-king rule's score (white's point of view), or nothing when it
+// does not apply.
+bool lone_king_of(const std::string& fen, int* score) {
+    Board board = board_of(fen);
+    MaterialEntry material;
+    material_compute(&board, &material);
+    return eval_lone_king(&board, &material, score);
+}
+
+int lone_king_score(const std::string& fen) {
+    int score = 0x7fffffff;
+    EXPECT_TRUE(lone_king_of(fen, &score)) << fen;
+    return score;
+}
+
+}  // namespace
+
+// The rule applies to a bare king against pieces that force mate, pawns or
+// not, and to nothing else.
+TEST(Recog, LoneKingRuleAppliesToMatingMaterialOnly) {
+    test_engine_init();
+    struct Case {
+        const char* fen;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", true},
+        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", true},
+        {"8/8/8/4k3/8/8/8/1BN1K3 w - - 0 1", true},
+        {"8/8/8/4k3/8/8/8/2BBK3 w - - 0 1", true},  // c1 dark, d1 light
+        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", true},
+        {"3rk3/8/8/8/8/8/8/4K3 w - - 0 1", true},  // black the stronger side
+        // Bishops of one colour, knights, a lone minor: no forced mate.
+        {"8/8/8/4k3/8/B7/8/2B1K3 w - - 0 1", false},
+        {"8/8/8/4k3/8/8/8/1NN1K3 w - - 0 1", false},
+        {"8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", false},
+        {"8/8/8/4k3/8/8/P7/4K3 w - - 0 1", false},
+        // The other king is not bare: a pawn or a piece beside it.
+        {"8/8/8/4k3/7p/8/8/3QK3 w - - 0 1", false},
+        {"8/8/8/4k3/7n/8/8/3QK3 w - - 0 1", false},
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", false},
+    };
+    for (const Case& c : cases) {
+        int score = 0;
+        EXPECT_EQ(lone_king_of(c.fen, &score), c.applies) << c.fen;
+    }
+}
+
+// A position and its colour-flipped mirror get opposite scores, whoever moves.
+TEST(Recog, LoneKingRuleIsSymmetricByColour) {
+    test_engine_init();
+    const char* fens[] = {
+        "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",   "8/1k6/8/8/8/8/8/R3K3 b - - 0 1",
+        "8/8/8/8/2k5/8/8/KBN5 w - - 0 1",   "7k/8/8/8/8/8/8/KBN5 b - - 0 1",
+        "k7/8/1K6/8/8/8/8/2BB4 w - - 0 1",  "8/8/8/3k4/8/8/PP6/R3K3 w - - 0 1",
+        "6k1/8/5K2/8/8/8/8/5B1N b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        std::string mirrored = mirror_fen(fen);
+        EXPECT_EQ(lone_king_score(mirrored), -lone_king_score(fen)) << fen << " / " << mirrored;
+    }
+}
+
+namespace {
+
+// A FEN with White to move and these men ("Kh5", "kd8", ...) on an empty board.
+std::string fen_with(std::initializer_list<const char*> men) {
+    char grid[8][8];
+    memset(grid, 0, sizeof grid);
+    for (const char* man : men) grid[man[2] - '1'][man[1] - 'a'] = man[0];
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            if (grid[rank][file] == 0) {
+                empty++;
+                continue;
+            }
+            if (empty > 0) fen += std::to_string(empty);
+            empty = 0;
+            fen += grid[rank][file];
+        }
+        if (empty > 0) fen += std::to_string(empty);
+        if (rank > 0) fen += '/';
+    }
+    return fen + " w - - 0 1";
+}
+
+}  // namespace
+
+// With a bishop and a knight the lone king is worst off in a corner of the
+// bishop's colour: walking the edge from the other corner towards it, its
+// score for White rises at every step, and for the other bishop it falls.
+TEST(Recog, LoneKingRuleDrivesToTheBishopsCorner) {
+    test_engine_init();
+    // White: king h5, knight h6, a dark bishop on g3 (its corners a1 and h8)
+    // or a light one on h3 (a8 and h1).
+    auto score = [](const char* bishop, const char* lone) {
+        std::string lone_man = std::string("k") + lone;
+        return lone_king_score(fen_with({"Kh5", "Nh6", bishop, lone_man.c_str()}));
+    };
+    const char* edge[] = {"a8", "a7", "a6", "a5", "a4", "a3", "a2", "a1"};
+    for (int i = 0; i + 1 < 8; i++) {
+        SCOPED_TRACE(edge[i + 1]);
+        EXPECT_GT(score("Bg3", edge[i + 1]), score("Bg3", edge[i]));
+        EXPECT_LT(score("Bh3", edge[i + 1]), score("Bh3", edge[i]));
+    }
+    // The right corner is worse for the lone king than the centre or the
+    // other corners.
+    EXPECT_GT(score("Bg3", "a1"), score("Bg3", "d4"));
+    EXPECT_GT(score("Bh3", "a8"), score("Bh3", "e5"));
+    EXPECT_GT(score("Bg3", "a1"), score("Bg3", "h1"));
+    EXPECT_GT(score("Bh3", "h1"), score("Bh3", "h8"));
+}
+
+// With a bishop and a knight, on the same square the lone king is worse off
+// with fewer squares to step to and with the knight nearer.
+TEST(Recog, LoneKingRuleCountsTheSquaresTakenAndTheKnight) {
+    test_engine_init();
+    struct Case {
+        const char* better;  // for White
+        const char* worse;
+    };
+    const Case cases[] = {
+        // The knight on c3 takes a2 and b1 and stands next to the lone king.
+        {"8/8/8/8/8/2N5/8/k1K2B2 w - - 0 1", "8/8/7N/8/8/8/8/k1K2B2 w - - 0 1"},
+        // The bishop on d4 takes a7; from h2 its diagonal ends at the king.
+        {"k7/2K5/8/8/3B4/8/8/4N3 w - - 0 1", "k7/2K5/8/8/8/8/7B/4N3 w - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GT(lone_king_score(c.better), lone_king_score(c.worse)) << c.better << " / " << c.worse;
+        EXPECT_LT(lone_king_score(mirror_fen(c.better)), lone_king_score(mirror_fen(c.worse))) << c.better;
+    }
+}
+
+// Without a bishop and a knight any corner will do: the edge counts, the
+// corner most, and so does the kings' distance; a stalemate of the lone king
+// to move is a draw, with the same men and the stronger side to move it is not.
+TEST(Recog, LoneKingRuleDrivesToTheEdgeAndScoresStalemate) {
+    test_engine_init();
+    for (const char* pieces : {"Qc2", "Rc2", "Bc2"}) {
+        SCOPED_TRACE(pieces);
+        const char* second = pieces[0] == 'B' ? "Bd2" : "Pa2";  // c2 light, d2 dark
+        auto score = [&](const char* king, const char* lone) {
+            return lone_king_score(fen_with({king, pieces, second, lone}));
+        };
+        EXPECT_GT(score("Kf3", "ke8"), score("Kf3", "ke5"));
+        EXPECT_GT(score("Kf3", "kh8"), score("Kf3", "kh5"));
+        EXPECT_GT(score("Kf3", "kh8"), score("Kb3", "kh8"));
+    }
+    const char* stalemate = "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1";
+    EXPECT_EQ(lone_king_score(stalemate), 0);
+    EXPECT_GT(lone_king_score("k7/2Q5/1K6/8/8/8/8/8 w - - 0 1"), SCORE_KNOWN_WIN);
+    // In check the lone king is not stalemated, even without a move.
+    EXPECT_GT(lone_king_score("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1"), SCORE_KNOWN_WIN);
+    EXPECT_EQ(lone_king_score(mirror_fen(stalemate)), 0);
+    EXPECT_LT(lone_king_score(mirror_fen("k7/2Q5/1K6/8/8/8/8/8 w - - 0 1")), -SCORE_KNOWN_WIN);
+}
+
+// The evaluation takes the rule's score, side to move's point of view, and
+// with the classic settings it evaluates as it always did.
+TEST(Recog, LoneKingRuleIsOffWithTheClassicSettings) {
+    const char* fen = "8/8/8/8/2k5/8/8/KBN5 b - - 0 1";
+    for (const char* classic : {"false", "true"}) {
+        SCOPED_TRACE(classic);
+        set_eval_option("Classic Search", classic);
+        clear_eval_tables();
+        Board board = board_of(fen);
+        EvalTrace trace;
+        int score = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+        if (classic[0] == 'f') {
+            EXPECT_EQ(trace.exit, EVAL_EXIT_LONE_KING);
+            EXPECT_EQ(score, -lone_king_score(fen));
+            EXPECT_EQ(eval_of(fen), score);
+        } else {
+            EXPECT_EQ(trace.exit, EVAL_EXIT_FULL);
+            EXPECT_LT(score, 0);
+            EXPECT_GT(score, -SCORE_KNOWN_WIN / 2);
+        }
+    }
+    set_eval_option("Classic Search", "false");
 }

@@ -354,9 +354,9 @@ TEST(SearchProcess, FindsAMateInTwo) {
     for (const std::string& line : lines)
         if (starts_with(line, "info multipv ")) last_pv = line;
     EXPECT_EQ(info_field(last_pv, "mate"), "2") << last_pv;
-    // Ra7 and Rb7 both mate next move.
+    // Ra7, Rb7 and Rg1 all mate next move.
     const std::string best = words_of(lines.back())[1];
-    EXPECT_TRUE(best == "a2a7" || best == "b1b7") << best;
+    EXPECT_TRUE(best == "a2a7" || best == "b1b7" || best == "b1g1") << best;
 }
 
 TEST(SearchProcess, MatedSideGetsAMateScore) {
