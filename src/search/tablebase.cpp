@@ -46,6 +46,8 @@ const char* tb_hits_text() {
     return hits_text;
 }
 
+const char* const TB_CHECK_COMMAND = "--syzygy-check";
+
 int tb_root_report_value(const Board* root, int value) {
     if (!root_ranked || root->position_key != root_key) return value;
     if (value > SCORE_MATE_BOUND || value < -SCORE_MATE_BOUND) return value;
@@ -57,6 +59,7 @@ int tb_root_report_value(const Board* root, int value) {
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tbprobe.h>
@@ -118,6 +121,8 @@ Sets sets_of(const Board* board) {
 constexpr unsigned char WDL_MAGIC[4] = {0x71, 0xE8, 0x23, 0x5D};
 constexpr unsigned char DTZ_MAGIC[4] = {0xD7, 0x66, 0x0C, 0xA5};
 constexpr int MEN_MAX = 7;
+// The descriptor on which a checking process reports (start_check).
+constexpr int CHECK_REPORT_FD = 3;
 
 // "KQvKR" -> the men of each side as kind letters; false for any other name.
 bool material_of(const std::string& stem, std::string* white, std::string* black) {
@@ -538,11 +543,70 @@ View make_view(const std::vector<std::string>& folders, const std::vector<TableF
     return view;
 }
 
-// Probes the files in a child process, the win/draw/loss files first, that
-// reports on a pipe the place of the file it starts on and a mark when it
-// finishes. A child that dies leaves the file it was on as the damaged one;
-// the next child goes on after it with a view that keeps that file from the
-// library, so that no later file is blamed for it.
+// The program that checks files in a process of its own
+// (tb_set_check_program); empty: a forked copy of this process checks them.
+std::string check_program;
+
+// The check itself, in the checking process: probes the listed files in
+// order, writing to out_fd the place of each file as it starts on it and a
+// mark when it is through; a crash leaves the file it was on as the last
+// place written.
+void check_files(const std::string& view_path, const std::vector<TableFile>& list, int out_fd) {
+    tb_init(view_path.c_str());
+    for (size_t k = 0; k < list.size(); k++) {
+        uint32_t place = static_cast<uint32_t>(k);
+        if (write(out_fd, &place, sizeof place) != sizeof place) _exit(1);
+        probe_samples(list[k]);
+    }
+    uint32_t done = 0xFFFFFFFFu;
+    if (write(out_fd, &done, sizeof done) != sizeof done) _exit(1);
+}
+
+// Starts the process that checks the listed files, with out_fd as its
+// report (read_fd, the other end, closed in it); its id, or -1. The engine
+// starts a fresh copy of itself: a forked copy of a process with search
+// threads may find a lock of the memory allocator held by one of them and
+// never get through. Its standard streams go nowhere, so that whatever the
+// library prints stays out of the engine's output.
+pid_t start_check(const std::string& view_path, const std::vector<TableFile>& list, int out_fd, int read_fd) {
+    std::fflush(stdout);
+    if (!check_program.empty()) {
+        std::vector<std::string> words = {check_program, TB_CHECK_COMMAND, view_path};
+        for (const TableFile& f : list) words.push_back((f.wdl ? "w" : "z") + f.white + "v" + f.black);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+        posix_spawn_file_actions_addclose(&actions, read_fd);
+        posix_spawn_file_actions_adddup2(&actions, out_fd, CHECK_REPORT_FD);
+        if (out_fd != CHECK_REPORT_FD) posix_spawn_file_actions_addclose(&actions, out_fd);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        int error = posix_spawn(&child, check_program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? child : -1;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(read_fd);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        check_files(view_path, list, out_fd);
+        _exit(0);
+    }
+    return child;
+}
+
+// Probes the files in a checking process, the win/draw/loss files first. A
+// process that dies leaves the file it was on as the damaged one; the next
+// one goes on after it with a view that keeps that file from the library, so
+// that no later file is blamed for it.
 void crash_check(const std::vector<std::string>& folders, std::vector<TableFile>* files, View* view) {
     std::vector<size_t> order;
     for (int pass = 0; pass < 2; pass++)
@@ -550,50 +614,33 @@ void crash_check(const std::vector<std::string>& folders, std::vector<TableFile>
             if ((*files)[i].fault == SOUND && (*files)[i].wdl == (pass == 0)) order.push_back(i);
     size_t start = 0;
     while (start < order.size()) {
+        // In a guarded view a distance-to-zero probe could run into a damaged
+        // table; the guard keeps the search from those files anyway.
+        std::vector<TableFile> list;
+        std::vector<size_t> index;
+        for (size_t k = start; k < order.size(); k++) {
+            const TableFile& f = (*files)[order[k]];
+            if (view->guarded && !f.wdl && reaches_any(f.material, view->wdl_guard)) continue;
+            list.push_back(f);
+            index.push_back(order[k]);
+        }
+        if (list.empty()) break;
         int fds[2];
         if (pipe(fds) != 0) break;
-        std::fflush(stdout);
-        pid_t child = fork();
-        if (child < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            break;
-        }
-        if (child == 0) {
-            close(fds[0]);
-            // Whatever the library prints stays out of the engine's output.
-            int null_fd = open("/dev/null", O_WRONLY);
-            if (null_fd >= 0) {
-                dup2(null_fd, 1);
-                dup2(null_fd, 2);
-            }
-            tb_init(view->path.c_str());
-            for (size_t k = start; k < order.size(); k++) {
-                uint32_t place = static_cast<uint32_t>(k);
-                if (write(fds[1], &place, sizeof place) != sizeof place) _exit(1);
-                const TableFile& f = (*files)[order[k]];
-                // In a guarded view a distance-to-zero probe could run into a
-                // damaged table; the guard keeps the search from those anyway.
-                if (view->guarded && !f.wdl && reaches_any(f.material, view->wdl_guard)) continue;
-                probe_samples(f);
-            }
-            uint32_t done = 0xFFFFFFFFu;
-            if (write(fds[1], &done, sizeof done) != sizeof done) _exit(1);
-            _exit(0);
-        }
+        pid_t child = start_check(view->path, list, fds[1], fds[0]);
         close(fds[1]);
         uint32_t last = 0xFFFFFFFEu, value;
-        while (read(fds[0], &value, sizeof value) == sizeof value) last = value;
+        if (child > 0)
+            while (read(fds[0], &value, sizeof value) == sizeof value) last = value;
         close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (last == 0xFFFFFFFFu) break;  // every file probed
-        if (last == 0xFFFFFFFEu) break;  // the child never started: no check possible
-        TableFile& f = (*files)[order[last]];
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (last == 0xFFFFFFFFu) break;                          // every file probed
+        if (last == 0xFFFFFFFEu || last >= index.size()) break;  // no check possible
+        TableFile& f = (*files)[index[last]];
         f.fault = DAMAGED;
         send("info string Syzygy: %s %s, skipped", f.path.c_str(), fault_text(f.fault));
         *view = make_view(folders, *files);
-        start = last + 1;
+        start = static_cast<size_t>(std::find(order.begin(), order.end(), index[last]) - order.begin()) + 1;
     }
 }
 
@@ -692,6 +739,25 @@ int engine_value(int32_t tb_score) {
 }
 
 }  // namespace
+
+void tb_set_check_program(const char* program) { check_program = program != nullptr ? program : ""; }
+
+int tb_check_main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    std::vector<TableFile> list;
+    for (int i = 3; i < argc; i++) {
+        TableFile f;
+        const char* entry = argv[i];
+        if ((entry[0] != 'w' && entry[0] != 'z') || !material_of(entry + 1, &f.white, &f.black)) return 2;
+        f.wdl = entry[0] == 'w';
+        f.material = material_of_sides(f.white, f.black);
+        f.fault = SOUND;
+        f.library_reads = true;
+        list.push_back(f);
+    }
+    check_files(argv[2], list, CHECK_REPORT_FD);
+    return 0;
+}
 
 bool tb_available() { return true; }
 int tb_largest() { return largest; }
@@ -860,6 +926,8 @@ int tb_probe_wdl_result(const Board* board) {
 
 #else  // no tablebase library in this build
 
+void tb_set_check_program(const char*) {}
+int tb_check_main(int, char**) { return 2; }
 bool tb_available() { return false; }
 int tb_largest() { return 0; }
 int tb_table_count() { return 0; }

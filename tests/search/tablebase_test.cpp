@@ -335,6 +335,12 @@ TEST_F(TablebaseTest, DamagedTableKeepsItsIntactNeighbours) {
             Board board = board_of(c.fen);
             EXPECT_EQ(tb_probe_wdl_result(&board), c.wdl) << c.fen << " " << mode.tmpdir;
         }
+        // A pawn about to promote (into the damaged table too) is left
+        // alone in a guarded view; with the folder of links the library
+        // never sees the damaged table, whatever it answers.
+        Board promoting = board_of("8/P6K/8/7k/8/8/p7/8 w - - 0 1");
+        const int promoting_wdl = tb_probe_wdl_result(&promoting);
+        if (mode.link_folders == 0) EXPECT_EQ(promoting_wdl, -1);
         int score = 0, bound = 0;
         EXPECT_TRUE(tb_probe_node(&kpkp, 1, &score, &bound)) << mode.tmpdir;
         MoveList list;
