@@ -24,6 +24,7 @@
 
 #include "base/io.h"
 #include "board/tables.h"
+#include "search/thread.h"
 
 int tb_cardinality = 0;
 int tb_probe_depth = 1;
@@ -764,6 +765,9 @@ int tb_largest() { return largest; }
 int tb_table_count() { return table_count; }
 
 void tb_set_path(const char* path) {
+    // Helpers of the last search may still be on their way out, in a probe
+    // of the tables about to be dropped.
+    threads_wait();
     unload();
     if (path == nullptr || path[0] == '\0' || std::strcmp(path, "<empty>") == 0) return;
     remove_stale_link_folders();

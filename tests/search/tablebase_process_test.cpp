@@ -195,6 +195,29 @@ TEST_F(TablebaseProcess, EveryThreadCountProbesSafely) {
     }
 }
 
+// New tables right after each best move, while the helpers of that search
+// may still be probing the old ones.
+TEST_F(TablebaseProcess, NewTablesRightAfterASearchWithThreads) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(&engine));
+    ASSERT_TRUE(engine_send(&engine, "setoption name Threads value 4"));
+    for (int round = 0; round < 20; round++) {
+        ASSERT_TRUE(engine_send(&engine, "setoption name SyzygyPath value " + DATA));
+        ASSERT_TRUE(engine_send(&engine, "position fen 8/8/8/8/8/5k2/4p3/K6R w - - 0 1"));
+        ASSERT_TRUE(engine_send(&engine, "go nodes 3000"));
+        bool found = false;
+        engine_read_until(&engine, "bestmove ", 60000, &found);
+        ASSERT_TRUE(found) << "round " << round << ": " << engine_stderr(&engine);
+    }
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    bool ready = false;
+    engine_read_until(&engine, "readyok", 60000, &ready);
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(engine_send(&engine, "quit"));
+    EXPECT_EQ(engine_wait(&engine, 60000), 0) << engine_stderr(&engine);
+    engine_stop(&engine);
+}
+
 // One damaged file among intact ones, named as the only one skipped, with a
 // private folder of links and without one (TMPDIR names no folder); either
 // way the rest loads and a search with four threads probes them.
