@@ -10,7 +10,10 @@
 // malformed move lists, bare and negative "go" commands, odd "setoption" names
 // and values (book files that are FIFOs, the engine's own input and output, or
 // a book with a million records for one key), commands padded with runs of
-// blanks and tabs, and commands that arrive while a search runs. Each session ends with "isready" and then
+// blanks and tabs, and commands that arrive while a search runs. Some sessions
+// load Syzygy tables (the test tables, a copy of them with one file damaged,
+// missing folders) with several threads and search endings of three to five
+// men that probe them all the time. Each session ends with "isready" and then
 // its input is closed. A session ends only by "quit" or by the end of its input, with status 0 and nothing on
 // standard error; without a "quit" every "isready" of the session, the final one included, must have been
 // answered with "readyok" (the tool splits the input into lines and words the way the engine does to count
@@ -23,6 +26,7 @@
 // N sessions or T seconds, whichever comes first (defaults: 100 sessions, no
 // time bound; with --seconds alone, no session bound).
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -102,9 +106,30 @@ const std::vector<std::string> VALID_FENS = {
     "k7/8/8/8/8/8/8/BB2KBB1 w - - 0 1",
 };
 
+// Endings of three to five men: the search probes the tables at nearly
+// every node after a capture or pawn move.
+const std::vector<std::string> TABLE_FENS = {
+    "8/p6K/P7/7k/8/8/8/8 w - - 0 1",       "8/8/8/8/8/5k2/4p3/K6R w - - 0 1",
+    "8/8/8/8/4k3/6r1/1p6/K2Q4 w - - 0 1",  "8/8/8/8/8/2k5/8/KBN5 w - - 0 1",
+    "8/8/3k4/8/8/8/4P3/4K3 w - - 0 1",     "8/1k6/8/2p5/8/3P4/2K5/8 b - - 0 1",
+    "8/8/8/3k4/8/8/1P2r3/1K2R3 w - - 0 1", "8/8/4k3/8/2Pp4/8/8/4K3 b - c3 0 1",
+};
+
 // Book files made once per run in the output directory: a FIFO nobody writes
 // to, and a book of a million records for the start position.
 std::string fifo_book_path, huge_book_path;
+
+// Syzygy folders: the test tables, and a copy of them in the output
+// directory with KRvKP.rtbw cut to a size a table may have (found only by
+// probing it).
+#if defined(VORN_TEST_SYZYGY_DIR)
+const std::string syzygy_path = VORN_TEST_SYZYGY_DIR;
+#else
+const std::string syzygy_path = "/nonexistent/syzygy";
+#endif
+std::string damaged_syzygy_path;
+
+std::string syzygy_value(Rng& rng);
 
 // Plays up to `plies` random legal moves on the board and returns their text.
 std::vector<std::string> random_game(Rng& rng, Board* board, int plies) {
@@ -293,6 +318,9 @@ std::string position_command(Rng& rng) {
         line += pick_of(
             rng, std::vector<std::string>{"startpos", "startpos", "anything", "", "start pos", "STARTPOS"});
         fen = START_FEN;
+    } else if (chance(rng, 15)) {
+        fen = pick_of(rng, TABLE_FENS);
+        line += "fen " + fen;
     } else if (chance(rng, 88)) {
         fen = pick_of(rng, VALID_FENS);
         if (chance(rng, 30)) {
@@ -379,6 +407,10 @@ std::string setoption_command(Rng& rng) {
         "Vorn History Threshold",
         "Threads",
         "threads",
+        "SyzygyPath",
+        "SyzygyProbeDepth",
+        "Syzygy50MoveRule",
+        "SyzygyProbeLimit",
         "",
         " ",
         "Hash ",
@@ -452,6 +484,7 @@ std::string setoption_command(Rng& rng) {
     if (name == "Threads" || name == "threads")
         value = pick_of(rng,
                         std::vector<std::string>{"0", "1", "2", "16", "256", "1000", "-1", "text", "4", "1"});
+    if (name == "SyzygyPath") value = syzygy_value(rng);
     switch (pick(rng, 0, 9)) {
         case 0:
             return "setoption name " + name;
@@ -615,11 +648,41 @@ std::string long_line(Rng& rng) {
     return line;
 }
 
+// A "SyzygyPath" value: the good tables most often, the damaged copy, both,
+// and folders that hold none.
+std::string syzygy_value(Rng& rng) {
+    switch (pick(rng, 0, 9)) {
+        case 0:
+            return damaged_syzygy_path;
+        case 1:
+            return damaged_syzygy_path + ":" + syzygy_path;
+        case 2:
+            return syzygy_path + ":/nonexistent";
+        case 3:
+            return pick_of(rng,
+                           std::vector<std::string>{"<empty>", "", "/nonexistent", "/dev/null", "/", ":"});
+        default:
+            return syzygy_path;
+    }
+}
+
 Session generate(uint64_t seed) {
     Rng rng(seed);
     Session s;
     if (chance(rng, 70)) s.line("uci");
     if (chance(rng, 50)) s.line("isready");
+    if (chance(rng, 25)) {
+        // Tables and threads together, in either order, then an ending.
+        std::string threads =
+            "setoption name Threads value " + pick_of(rng, std::vector<std::string>{"2", "3", "4"});
+        std::string path = "setoption name SyzygyPath value " + syzygy_value(rng);
+        bool threads_first = chance(rng, 50);
+        s.line(threads_first ? threads : path);
+        s.line(threads_first ? path : threads);
+        s.line("position fen " + pick_of(rng, TABLE_FENS));
+        s.line(pick_of(rng, std::vector<std::string>{"go depth 12", "go nodes 20000", "go movetime 50",
+                                                     "go wtime 300 btime 300", "go nodes 5000"}));
+    }
     int commands = pick(rng, 3, 30);
     for (int i = 0; i < commands; i++) {
         int pause = chance(rng, 30) ? pick(rng, 0, 30) : 0;
@@ -930,6 +993,32 @@ bool make_book_files() {
     return ok;
 }
 
+// The damaged copy of the test tables (remade by every run, each file under
+// a name of its own and renamed, as runs may share the directory).
+bool make_damaged_tables() {
+    if (mkdir(damaged_syzygy_path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    DIR* dir = opendir(syzygy_path.c_str());
+    if (dir == nullptr) return true;  // no tables here: the folder stays empty
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(dir);
+    for (const std::string& name : names) {
+        FILE* in = fopen((syzygy_path + "/" + name).c_str(), "rb");
+        if (in == nullptr) continue;
+        std::string bytes;
+        char buffer[65536];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+        fclose(in);
+        if (name == "KRvKP.rtbw" && bytes.size() > 64 * 31 + 16) bytes.resize(64 * 31 + 16);
+        const std::string target = damaged_syzygy_path + "/" + name;
+        const std::string temporary = target + "." + std::to_string(getpid());
+        if (!write_file(temporary, bytes) || rename(temporary.c_str(), target.c_str()) != 0) return false;
+    }
+    return true;
+}
+
 void usage() {
     fprintf(stderr,
             "usage: fuzz ENGINE [--seed S] [--sessions N] [--seconds T] [--replay SEED]\n"
@@ -993,6 +1082,12 @@ int main(int argc, char** argv) {
     huge_book_path = out_dir + "/fuzz-huge-book.bin";
     if (!make_book_files()) {
         fprintf(stderr, "fuzz: cannot make the book files in %s\n", out_dir.c_str());
+        return 2;
+    }
+    damaged_syzygy_path = out_dir + "/fuzz-syzygy-damaged";
+    if (!make_damaged_tables()) {
+        fprintf(stderr, "fuzz: cannot copy the tables of %s into %s\n", syzygy_path.c_str(),
+                damaged_syzygy_path.c_str());
         return 2;
     }
 

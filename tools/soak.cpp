@@ -2,10 +2,13 @@
 // referees every game.
 //
 //   soak ENGINE [--games N] [--seed S] [--pgn FILE] [--engine2 PATH]
-//        [--max-plies P] [--option NAME=VALUE]... [--verbose]
+//        [--max-plies P] [--option NAME=VALUE]... [--endings] [--verbose]
 //
 // Two engine processes play N games (default 10), each pair of games from the
-// same random opening of four plies with colours swapped. The time control
+// same random opening of four plies with colours swapped; with --endings,
+// from the same random ending of three to five men instead (the kings and one
+// to three others, White to move), the positions that Syzygy tables of up to
+// four men are probed in all the time (with --option SyzygyPath=DIR). The time control
 // changes from game pair to game pair:
 //   1 s + 10 ms a move                    (wtime/btime with winc/binc)
 //   2 s + 20 ms a move with movestogo 20  (the time is given again every 20 moves)
@@ -158,6 +161,51 @@ struct Stats {
 
 std::vector<std::string> engine_options;  // "setoption" lines for both engines
 
+// A random legal position of the kings and one to three other men, White to
+// move, in which White has a move and mate is still possible.
+std::string random_ending(std::mt19937_64& rng) {
+    auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    while (true) {
+        char squares[64];
+        for (char& c : squares) c = '.';
+        int men = 2 + 1 + below(3);
+        bool ok = true;
+        for (int i = 0; i < men && ok; i++) {
+            char man = i == 0 ? 'K' : i == 1 ? 'k' : "QRBNPP"[below(6)];
+            if (i >= 2 && below(2) == 1) man = static_cast<char>(man - 'A' + 'a');
+            int sq = below(64);
+            ok = squares[sq] == '.' && !((man == 'P' || man == 'p') && (sq < 8 || sq >= 56));
+            if (ok) squares[sq] = man;
+        }
+        if (!ok) continue;
+        std::string placement;
+        for (int row = 7; row >= 0; row--) {
+            int empty = 0;
+            for (int file = 0; file < 8; file++) {
+                char c = squares[row * 8 + file];
+                if (c == '.') {
+                    empty++;
+                    continue;
+                }
+                if (empty > 0) placement += static_cast<char>('0' + empty);
+                empty = 0;
+                placement += c;
+            }
+            if (empty > 0) placement += static_cast<char>('0' + empty);
+            if (row > 0) placement += '/';
+        }
+        // The board refuses a position whose side that has just moved (Black)
+        // is in check.
+        const std::string fen = placement + " w - - 0 1";
+        Board board;
+        char message[128];
+        if (!board_read_fen(&board, fen.c_str(), message, sizeof message)) continue;
+        MoveList legal;
+        movegen_legal(&board, &legal);
+        if (legal.size > 0 && !insufficient_material(&board)) return fen;
+    }
+}
+
 bool start_player(Player* player, const char* binary, std::string* error) {
     engine_binary = binary;
     player->process = EngineProcess{};
@@ -211,17 +259,19 @@ bool wait_ready(Player* player) {
 }
 
 struct GameRecord {
+    std::string start_fen;  // the game's first position, White to move
     std::vector<std::string> san_moves;
     std::string result = "*";
     std::string termination;
 };
 
 // Plays one game; returns false when it ended by a fault (recorded in stats).
-bool play_game(int game, Player* white, Player* black, const TimeControl& tc,
+bool play_game(int game, Player* white, Player* black, const TimeControl& tc, const std::string& start_fen,
                const std::vector<Move>& opening, int max_plies, bool verbose, Stats* stats,
                GameRecord* record) {
     Board board;
-    board_from_fen(&board, START_FEN);
+    board_from_fen(&board, start_fen.c_str());
+    const std::string position = start_fen == START_FEN ? "position startpos" : "position fen " + start_fen;
     std::string moves_text;
     std::vector<uint64_t> keys = {board.position_key};
     for (Move move : opening) {
@@ -289,8 +339,7 @@ bool play_game(int game, Player* white, Player* black, const TimeControl& tc,
         if (tc.send_increment)
             go += " winc " + std::to_string(tc.increment_ms) + " binc " + std::to_string(tc.increment_ms);
         if (tc.moves_to_go > 0) go += " movestogo " + std::to_string(to_go[me]);
-        engine_send(&player->process,
-                    "position startpos" + (moves_text.empty() ? "" : " moves" + moves_text));
+        engine_send(&player->process, position + (moves_text.empty() ? "" : " moves" + moves_text));
         Clock::time_point sent = Clock::now();
         engine_send(&player->process, go);
 
@@ -366,6 +415,8 @@ void write_pgn(FILE* file, int game, const TimeControl& tc, const GameRecord& re
     strftime(date, sizeof date, "%Y.%m.%d", localtime(&now));
     fprintf(file, "[Event \"Vorn soak\"]\n[Site \"?\"]\n[Date \"%s\"]\n[Round \"%d\"]\n", date, game);
     fprintf(file, "[White \"%s\"]\n[Black \"%s\"]\n[Result \"%s\"]\n", white, black, record.result.c_str());
+    if (record.start_fen != START_FEN)
+        fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", record.start_fen.c_str());
     fprintf(file, "[TimeControl \"%s\"]\n[Termination \"%s\"]\n[PlyCount \"%zu\"]\n\n", tc.name,
             record.termination.c_str(), record.san_moves.size());
     std::string line;
@@ -390,7 +441,7 @@ void write_pgn(FILE* file, int game, const TimeControl& tc, const GameRecord& re
 void usage() {
     fprintf(stderr,
             "usage: soak ENGINE [--games N] [--seed S] [--pgn FILE] [--engine2 PATH] [--max-plies P]\n"
-            "            [--option NAME=VALUE]... [--verbose]\n");
+            "            [--option NAME=VALUE]... [--endings] [--verbose]\n");
     exit(2);
 }
 
@@ -402,11 +453,11 @@ int main(int argc, char** argv) {
     int games = 10, max_plies = 400;
     uint64_t seed = 1;
     const char* pgn_path = nullptr;
-    bool verbose = false;
+    bool verbose = false, endings = false;
     for (int i = 2; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--verbose") {
-            verbose = true;
+        if (arg == "--verbose" || arg == "--endings") {
+            (arg == "--verbose" ? verbose : endings) = true;
             continue;
         }
         if (i + 1 >= argc) usage();
@@ -441,11 +492,16 @@ int main(int argc, char** argv) {
     Player players[2];
     std::mt19937_64 rng(seed);
     std::vector<Move> opening;
+    std::string start_fen = START_FEN;
     Clock::time_point start = Clock::now();
     for (int game = 1; game <= games; game++) {
         int pair = (game - 1) / 2;
         const TimeControl& tc = TIME_CONTROLS[pair % (sizeof TIME_CONTROLS / sizeof TIME_CONTROLS[0])];
-        if ((game - 1) % 2 == 0) {
+        if ((game - 1) % 2 == 0 && endings) {
+            // A new random ending for each pair of games.
+            opening.clear();
+            start_fen = random_ending(rng);
+        } else if ((game - 1) % 2 == 0) {
             // A new random opening of four plies for each pair of games.
             opening.clear();
             Board board;
@@ -471,8 +527,9 @@ int main(int argc, char** argv) {
         // The first engine plays white in odd games.
         int w = (game - 1) % 2 == 0 ? 0 : 1;
         GameRecord record;
-        bool clean =
-            play_game(game, &players[w], &players[1 - w], tc, opening, max_plies, verbose, &stats, &record);
+        record.start_fen = start_fen;
+        bool clean = play_game(game, &players[w], &players[1 - w], tc, start_fen, opening, max_plies, verbose,
+                               &stats, &record);
         stats.games++;
         if (record.result == "1-0") stats.white_wins++;
         if (record.result == "0-1") stats.black_wins++;

@@ -27,6 +27,15 @@ extern std::atomic<uint64_t> tb_hits;
 
 // Whether this build can read tables at all (not on the Windows build).
 bool tb_available();
+// Table files are checked by probing them in a process of its own, which a
+// damaged file may crash. The engine names itself as the program for that
+// process, which it starts as "PROGRAM --syzygy-check ..." and which runs
+// tb_check_main; without a program (tests, tools) a forked copy of the
+// calling process checks them, which is safe only while it has no other
+// threads.
+extern const char* const TB_CHECK_COMMAND;
+void tb_set_check_program(const char* program);
+int tb_check_main(int argc, char** argv);
 // Loads the tables of the folders in path (separated by ':', ';' on Windows;
 // empty or "<empty>" unloads them) and sends "info string" lines with the
 // number found, the largest number of men, and every file that was skipped.

@@ -2,8 +2,13 @@
 // result in the score, the search's probes beyond the root, the 50-move
 // option, a mate still printed as a mate, and no change without tables.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,7 +103,7 @@ TEST_F(TablebaseProcess, LoadingTellsWhatWasFoundAndGoesOnAfterAFault) {
                                              "\nsetoption name SyzygyPath value /no/such/folder\n"
                                              "setoption name SyzygyPath value " +
                                              DATA + ":/no/such/folder\n");
-    EXPECT_TRUE(has_line(lines, "info string Syzygy: 8 tables found (7 with distance-to-zero), up to 4 men"));
+    EXPECT_TRUE(has_line(lines, "info string Syzygy: 9 tables found (9 with distance-to-zero), up to 4 men"));
     EXPECT_TRUE(has_line(lines, "info string Syzygy: folder /no/such/folder cannot be read, skipped"));
     EXPECT_TRUE(has_line(lines, "info string Syzygy: no tables found in /no/such/folder"));
     EXPECT_TRUE(has_line(lines, "readyok"));
@@ -164,6 +169,97 @@ TEST_F(TablebaseProcess, SearchProbesAfterACapture) {
     std::vector<std::string> limited = session("setoption name SyzygyPath value " + DATA +
                                                "\nsetoption name SyzygyProbeLimit value 3\n" + position);
     EXPECT_LT(std::stoi(last_score(limited).substr(3)), SCORE_TB_WIN_BOUND);
+}
+
+// Several threads probing the tables from the first node on: endings where
+// nearly every node is right after a capture or pawn move, each searched by a
+// fresh engine (the tables are first read in its search), at 2, 4 and 8
+// threads. Each search must end with a move and the engine must quit cleanly.
+TEST_F(TablebaseProcess, EveryThreadCountProbesSafely) {
+    const char* fens[] = {
+        "8/p6K/P7/7k/8/8/8/8 w - - 0 1",       // blocked pawns: kings race to take them
+        "8/8/8/8/8/5k2/4p3/K6R w - - 0 1",     // rook against a pawn about to queen
+        "8/8/8/8/4k3/6r1/1p6/K2Q4 w - - 0 1",  // five men, captures into the tables
+    };
+    for (int threads : {2, 4, 8}) {
+        for (int run = 0; run < 3; run++) {
+            for (const char* fen : fens) {
+                std::vector<std::string> lines =
+                    session("setoption name Threads value " + std::to_string(threads) +
+                            "\nsetoption name SyzygyPath value " + DATA + "\nisready\nposition fen " + fen +
+                            "\ngo nodes 20000\n");
+                EXPECT_FALSE(best_move(lines).empty()) << fen << " threads " << threads;
+                EXPECT_GT(last_tbhits(lines), 0) << fen << " threads " << threads;
+            }
+        }
+    }
+}
+
+// New tables right after each best move, while the helpers of that search
+// may still be probing the old ones.
+TEST_F(TablebaseProcess, NewTablesRightAfterASearchWithThreads) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(&engine));
+    ASSERT_TRUE(engine_send(&engine, "setoption name Threads value 4"));
+    for (int round = 0; round < 20; round++) {
+        ASSERT_TRUE(engine_send(&engine, "setoption name SyzygyPath value " + DATA));
+        ASSERT_TRUE(engine_send(&engine, "position fen 8/8/8/8/8/5k2/4p3/K6R w - - 0 1"));
+        ASSERT_TRUE(engine_send(&engine, "go nodes 3000"));
+        bool found = false;
+        engine_read_until(&engine, "bestmove ", 60000, &found);
+        ASSERT_TRUE(found) << "round " << round << ": " << engine_stderr(&engine);
+    }
+    ASSERT_TRUE(engine_send(&engine, "isready"));
+    bool ready = false;
+    engine_read_until(&engine, "readyok", 60000, &ready);
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(engine_send(&engine, "quit"));
+    EXPECT_EQ(engine_wait(&engine, 60000), 0) << engine_stderr(&engine);
+    engine_stop(&engine);
+}
+
+// One damaged file among intact ones, named as the only one skipped, with a
+// private folder of links and without one (TMPDIR names no folder); either
+// way the rest loads and a search with four threads probes them.
+TEST_F(TablebaseProcess, DamagedFileIsTheOnlyOneSkipped) {
+    char folder[] = "/tmp/vorn-tb-process-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(DATA.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    for (const std::string& name : names) {
+        std::ifstream in(DATA + "/" + name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (name == "KRvKP.rtbw") bytes.resize(64 * 31 + 16);  // a size a table may have
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+    }
+    const std::string damaged = std::string(folder) + "/KRvKP.rtbw";
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string saved = old_tmpdir != nullptr ? old_tmpdir : "";
+    for (const char* tmpdir : {"/tmp", "/no/such/folder"}) {
+        setenv("TMPDIR", tmpdir, 1);
+        std::vector<std::string> lines =
+            session("setoption name Threads value 4\nsetoption name SyzygyPath value " + std::string(folder) +
+                    "\nposition fen 8/p6K/P7/7k/8/8/8/8 w - - 0 1\ngo nodes 20000\n");
+        std::vector<std::string> notes;
+        for (const std::string& line : lines)
+            if (line.rfind("info string Syzygy: ", 0) == 0) notes.push_back(line.substr(20));
+        const std::vector<std::string> expected = {
+            damaged + " is cut short or damaged, skipped",
+            std::string(folder) + "/KRvKP.rtbz is not used without its win/draw/loss table",
+            "8 tables found (8 with distance-to-zero), up to 4 men"};
+        EXPECT_EQ(notes, expected) << tmpdir;
+        EXPECT_FALSE(best_move(lines).empty()) << tmpdir;
+    }
+    if (old_tmpdir != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    for (const std::string& name : names) std::remove((std::string(folder) + "/" + name).c_str());
+    rmdir(folder);
 }
 
 // Setting the option back to empty leaves the engine as it was without it.

@@ -5,7 +5,10 @@
 
 #include "search/tablebase.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +230,161 @@ TEST_F(TablebaseTest, DamagedFilesAreSkippedAndTheRestLoads) {
                              "KBNvK.rtbz", "KBNvK.rtbw", "KRvKP.rtbw"})
         std::remove((std::string(folder) + "/" + name).c_str());
     rmdir(folder);
+}
+
+// A copy of the test tables in a folder of its own, with one file replaced
+// by its first bytes; the caller removes it with remove_folder.
+std::string copy_tables_cutting(const std::string& cut_name, long keep) {
+    char folder[] = "/tmp/vorn-tb-test-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return "";
+    for (const char* name :
+         {"KBNvK.rtbw", "KBNvK.rtbz", "KBvK.rtbw", "KBvK.rtbz", "KNvK.rtbw", "KNvK.rtbz", "KPvK.rtbw",
+          "KPvK.rtbz", "KPvKP.rtbw", "KPvKP.rtbz", "KQvK.rtbw", "KQvK.rtbz", "KQvKR.rtbw", "KQvKR.rtbz",
+          "KRvK.rtbw", "KRvK.rtbz", "KRvKP.rtbw", "KRvKP.rtbz"}) {
+        std::ifstream in(DATA + "/" + name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (name == cut_name) bytes.resize(static_cast<size_t>(keep));
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+        out << bytes;
+    }
+    return folder;
+}
+
+void remove_folder(const std::string& folder) {
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') std::remove((folder + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+}
+
+// The folders of links of this process in the temporary folder.
+int own_link_folders(const std::string& tmp) {
+    const std::string prefix = "vorn-syzygy-" + std::to_string(getpid()) + "-";
+    int count = 0;
+    if (DIR* dir = opendir(tmp.c_str())) {
+        while (dirent* entry = readdir(dir)) count += std::string(entry->d_name).rfind(prefix, 0) == 0;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Sets TMPDIR for the life of the object (nullptr: unset) and puts it back.
+class TemporaryFolder {
+   public:
+    explicit TemporaryFolder(const char* value) {
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value != nullptr)
+            setenv("TMPDIR", value, 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ~TemporaryFolder() {
+        if (had_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+   private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// KRvKP.rtbw cut to a size a table may have, so that only its probes show
+// the fault, among intact tables. Every other table loads and answers; its
+// own distance-to-zero file cannot serve without it; KPvKP, which can
+// promote into it, keeps its tables. With a private folder of links the
+// library never sees the damaged file. Where no folder can be made (TMPDIR
+// names none) nothing is written: the probes keep away from the positions
+// that could lead into the damaged table, and quiet ones still probe.
+TEST_F(TablebaseTest, DamagedTableKeepsItsIntactNeighbours) {
+    const char* kpkp_fen = "8/p6K/P7/7k/8/8/8/8 w - - 0 1";  // no capture, no promotion
+    Board kpkp = board_of(kpkp_fen);
+    const int kpkp_wdl = tb_probe_wdl_result(&kpkp);
+    ASSERT_GE(kpkp_wdl, 0);
+
+    const std::string folder = copy_tables_cutting("KRvKP.rtbw", 64 * 31 + 16);
+    ASSERT_FALSE(folder.empty());
+    struct Mode {
+        const char* tmpdir;
+        int link_folders;       // made while the tables are loaded
+        bool kpkp_root_ranked;  // KPvKP can promote into KRvKP
+    };
+    const Mode modes[] = {{"/tmp", 1, true}, {"/no/such/folder", 0, false}};
+    for (const Mode& mode : modes) {
+        TemporaryFolder tmp(mode.tmpdir);
+        tb_set_path(folder.c_str());
+        EXPECT_EQ(tb_table_count(), 8) << mode.tmpdir;  // all but KRvKP
+        EXPECT_EQ(own_link_folders("/tmp"), mode.link_folders) << mode.tmpdir;
+        struct Case {
+            const char* fen;
+            int wdl;
+        };
+        const Case cases[] = {
+            {"8/8/8/8/8/8/6k1/4K2R w - - 0 1", 4},
+            {"8/8/8/8/4k3/8/1r6/K2Q4 w - - 0 1", 4},
+            {"8/8/8/8/8/2k5/8/KBN5 w - - 0 1", 4},
+            {"8/8/8/8/8/5k2/4p3/K6R w - - 0 1", -1},  // the damaged table
+            {kpkp_fen, kpkp_wdl},
+        };
+        for (const Case& c : cases) {
+            Board board = board_of(c.fen);
+            EXPECT_EQ(tb_probe_wdl_result(&board), c.wdl) << c.fen << " " << mode.tmpdir;
+        }
+        // A pawn about to promote (into the damaged table too) is left
+        // alone in a guarded view; with the folder of links the library
+        // never sees the damaged table, whatever it answers.
+        Board promoting = board_of("8/P6K/8/7k/8/8/p7/8 w - - 0 1");
+        const int promoting_wdl = tb_probe_wdl_result(&promoting);
+        if (mode.link_folders == 0) EXPECT_EQ(promoting_wdl, -1);
+        int score = 0, bound = 0;
+        EXPECT_TRUE(tb_probe_node(&kpkp, 1, &score, &bound)) << mode.tmpdir;
+        MoveList list;
+        movegen_legal(&kpkp, &list);
+        tb_search_start(&kpkp, &list, 1, true, 7);
+        EXPECT_EQ(tb_root_report_value(&kpkp, 350) != 350, mode.kpkp_root_ranked) << mode.tmpdir;
+
+        tb_set_path("");
+        EXPECT_EQ(own_link_folders("/tmp"), 0) << mode.tmpdir;
+    }
+    remove_folder(folder);
+}
+
+// Folders of links left by engines that died (a crash, a kill) go at the
+// next load; those of a running engine, and anything in them that is not a
+// link, stay.
+TEST_F(TablebaseTest, StaleLinkFoldersOfDeadEnginesGo) {
+    char tmp[] = "/tmp/vorn-tb-stale-XXXXXX";
+    ASSERT_NE(mkdtemp(tmp), nullptr);
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string base = std::string(tmp) + "/vorn-syzygy-";
+    const std::string gone = base + std::to_string(dead) + "-aaaaaa";
+    const std::string live = base + std::to_string(getppid()) + "-bbbbbb";
+    const std::string other = base + std::to_string(dead) + "-cccccc";
+    for (const std::string& folder : {gone, live, other}) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(symlink((DATA + "/KRvK.rtbw").c_str(), (folder + "/KRvK.rtbw").c_str()), 0);
+    }
+    { std::ofstream(other + "/notes") << "kept\n"; }
+
+    TemporaryFolder scope(tmp);
+    tb_set_path(DATA.c_str());
+    struct stat info;
+    EXPECT_NE(lstat(gone.c_str(), &info), 0);
+    EXPECT_EQ(lstat(live.c_str(), &info), 0);
+    EXPECT_EQ(lstat((live + "/KRvK.rtbw").c_str(), &info), 0);
+    EXPECT_EQ(lstat((other + "/notes").c_str(), &info), 0);
+
+    remove_folder(live);
+    remove_folder(other);
+    rmdir(tmp);
 }
 
 TEST_F(TablebaseTest, EmptyPathUnloads) {
