@@ -213,6 +213,10 @@ static bool press_button(char* line) {
 }
 
 void parse_setoption(char* line) {
+    // No helper of the last search may still read what the option changes,
+    // nor the tables that the shell rebuilds after every "setoption", even
+    // one that names no option.
+    threads_wait();
     if (press_button(line)) return;
     char* name = strstr(line, "name ");
     char* value = strstr(line, "value ");
@@ -224,8 +228,6 @@ void parse_setoption(char* line) {
     name += 5;
     if (name > value - 1) name = value - 1;  // "name value ...": an empty name
     value += 6;
-    // No helper of the last search may still read what the option changes.
-    threads_wait();
     option_set(name, value);
 
     // Syzygy: a new path loads its tables at once.
