@@ -57,7 +57,9 @@ std::vector<std::string> scores(const std::vector<std::string>& lines, bool show
         found.push_back(score);
         if (show_wdl) {
             EXPECT_EQ(wdl.size(), 3u) << line;
-            if (wdl.size() == 3) EXPECT_EQ(wdl[0] + wdl[1] + wdl[2], 1000) << line;
+            if (wdl.size() == 3) {
+                EXPECT_EQ(wdl[0] + wdl[1] + wdl[2], 1000) << line;
+            }
         } else {
             EXPECT_EQ(line.find(" wdl "), std::string::npos) << line;
         }
