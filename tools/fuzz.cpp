@@ -419,6 +419,10 @@ std::string setoption_command(Rng& rng) {
         "value",
         "Clear Hash",
         "UCI_AnalyseMode",
+        "UCI_LimitStrength",
+        "UCI_LimitStrength",
+        "UCI_Elo",
+        "UCI_ShowWDL",
     };
     static const std::vector<std::string> words = {
         "true",
@@ -485,6 +489,11 @@ std::string setoption_command(Rng& rng) {
         value = pick_of(rng,
                         std::vector<std::string>{"0", "1", "2", "16", "256", "1000", "-1", "text", "4", "1"});
     if (name == "SyzygyPath") value = syzygy_value(rng);
+    // The limited strength on most of the time it is named, at ratings in
+    // and out of its range.
+    if (name == "UCI_LimitStrength" && chance(rng, 70)) value = "true";
+    if (name == "UCI_Elo" && chance(rng, 60))
+        value = pick_of(rng, std::vector<std::string>{"1350", "1675", "2000", "1349", "2001", "-1", "text"});
     switch (pick(rng, 0, 9)) {
         case 0:
             return "setoption name " + name;

@@ -20,7 +20,9 @@
 // (clock plus five seconds) and ends games by checkmate, stalemate, threefold
 // repetition, the fifty-move rule, insufficient material or, after P plies
 // (default 400), by adjudication as a draw. The games are written as PGN.
-// Each --option is sent to both engines as "setoption" after "uci".
+// Each --option is sent to both engines as "setoption" after "uci". Every
+// third pair of games the first engine plays with "UCI_LimitStrength" (at a
+// random "UCI_Elo") and "UCI_ShowWDL" on.
 //
 // Exit status 0 when every game ended by the rules; 1 when any engine played an
 // illegal move, lost on time, hung or ended; the engines are restarted after a
@@ -523,6 +525,19 @@ int main(int argc, char** argv) {
             }
         }
         if (!players[0].running || !players[1].running) break;
+
+        // Every third pair of games the first engine plays at a limited
+        // strength, at a random rating of the range and a few beyond it,
+        // and shows the chances of its scores; the other pairs at full strength.
+        const bool limited = pair % 3 == 2;
+        engine_send(&players[0].process,
+                    std::string("setoption name UCI_LimitStrength value ") + (limited ? "true" : "false"));
+        engine_send(&players[0].process,
+                    std::string("setoption name UCI_ShowWDL value ") + (limited ? "true" : "false"));
+        if (limited && (game - 1) % 2 == 0)
+            engine_send(&players[0].process,
+                        "setoption name UCI_Elo value " +
+                            std::to_string(std::uniform_int_distribution<int>(1300, 2050)(rng)));
 
         // The first engine plays white in odd games.
         int w = (game - 1) % 2 == 0 ? 0 : 1;

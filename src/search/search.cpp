@@ -20,6 +20,7 @@
 #include "search/full.h"
 #include "search/picker.h"
 #include "search/settings.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -33,7 +34,7 @@ thread_local SearchInfo search_info;
 thread_local SearchRoot search_root;
 thread_local BestLine search_best[MULTIPV_MAX];
 thread_local bool search_detached = false;
-SearchReport search_report = {nullptr, nullptr, nullptr};
+SearchReport search_report = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -122,6 +123,7 @@ void search_iterate() {
             search_board_copy();
             search_full_root(&search_root.list, &search_board, depth, depth == 1);
             search_update_current();
+            if (i == search_limits.multipv_last) strength_iteration_done();
 
             if (i == search_limits.multipv_last && !search_detached)
                 send("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
@@ -165,11 +167,7 @@ void search_iterate() {
 // score (mated or stalemate) and the null best move.
 void search_no_legal_move() {
     best_line_empty(&search_best[0]);
-    if (search_detached) return;
-    if (board_in_check(&position_board))
-        send("info depth 0 score mate 0");
-    else
-        send("info depth 0 score cp 0");
+    search_send(search_report.no_move);
 }
 
 }  // namespace
@@ -226,6 +224,8 @@ void search() {
     if (multipv > MULTIPV_MAX) multipv = MULTIPV_MAX;
     search_limits.multipv_last = multipv - 1;
     search_info.multipv = 0;
+    // "UCI_LimitStrength": more lines and a node cap (search/strength.h).
+    strength_begin();
 
     // Every answer, the book's included, reports the time of this search.
     timer_start(&search_info.timer);
@@ -247,6 +247,10 @@ void search() {
             return;
         }
     }
+
+    // The node cap of a limited strength ends analysis and pondering too (the
+    // shell still holds the best move back until "stop" or "ponderhit").
+    if (strength_limited) search_limits.infinite = false;
 
     movegen_legal(&position_board, &search_limits.root_moves);
     if (search_limits.root_moves.size == 0) {
@@ -285,7 +289,8 @@ void search() {
     trans_table.overwrite_mode =
         search_board.piece_list_size[WHITE] < 3 && search_board.piece_list_size[BLACK] < 3;
 
-    threads_start(&search_board, list);
+    // A limited strength is measured on one thread.
+    if (!strength_limited) threads_start(&search_board, list);
     // search_check comes back here (setjmp returns 1) when it aborts.
     if (setjmp(search_info.abort_point) == 0) search_iterate();
     // Ended by the node limit: the helpers search the rest of their shares
@@ -305,6 +310,7 @@ void search() {
         line->pv[0] = line->move;
         line->pv[1] = NO_MOVE;
     }
+    strength_end();
 }
 
 int search_full_root(MoveList* list, Board* board, int depth, bool first_iteration) {

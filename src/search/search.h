@@ -108,6 +108,7 @@ struct SearchReport {
     void (*pv)();        // a principal-variation line was recorded at the root
     void (*currmove)();  // a root move is about to be searched
     void (*info)();      // the periodic check: speed and table fill
+    void (*no_move)();   // the root has no legal move: mated or stalemate
 };
 
 extern SearchReport search_report;

@@ -31,6 +31,8 @@ struct SearchOptions {
     bool syzygy_50_move_rule;       // "Syzygy50MoveRule"
     int syzygy_probe_limit;         // "SyzygyProbeLimit"
     bool classic;                   // "Classic Search"
+    bool limit_strength;            // "UCI_LimitStrength"
+    int elo;                        // "UCI_Elo"
 };
 
 extern SearchOptions search_options;

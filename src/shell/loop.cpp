@@ -157,7 +157,7 @@ void init() {
     if (engine_state.initialised) return;
     engine_state.initialised = true;
 
-    search_report = {send_pv, send_currmove, send_info};
+    search_report = {send_pv, send_currmove, send_info, send_no_move};
     book_open();
     tt_allocate(option_get_int("Hash"));
     pawn_init();

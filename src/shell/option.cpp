@@ -16,6 +16,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "shell/loop.h"
+#include "shell/wdl.h"
 
 OptionRow option_table[OPTION_COUNT + 1] = {
     {"Hash", true, "16", "spin", "min 4 max 32768", nullptr},
@@ -61,6 +62,11 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", nullptr},
     {"Syzygy50MoveRule", true, "true", "check", "", nullptr},
     {"SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", nullptr},
+    // Play at a chosen rating (search/strength.h); the range is STRENGTH_ELO_MIN..MAX.
+    {"UCI_LimitStrength", true, "false", "check", "", nullptr},
+    {"UCI_Elo", true, "1675", "spin", "min 1350 max 2000", nullptr},
+    // The chances of win, draw and loss with every score (shell/wdl.h).
+    {"UCI_ShowWDL", true, "false", "check", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -127,6 +133,9 @@ void option_publish() {
     search->syzygy_probe_limit = option_get_int("SyzygyProbeLimit");
     book_options.file = option_get("BookFile");
     board_chess960 = option_get_bool("UCI_Chess960");
+    search->limit_strength = option_get_bool("UCI_LimitStrength");
+    search->elo = option_get_int("UCI_Elo");
+    report_show_wdl = option_get_bool("UCI_ShowWDL");
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <cstring>
 
 #include "base/io.h"
+#include "board/attack.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "shell/position.h"
+#include "shell/wdl.h"
 
 ReportLine report_lines[10];
 static_assert(sizeof(report_lines) / sizeof(report_lines[0]) == MULTIPV_MAX, "one report row per line");
@@ -30,19 +33,19 @@ int first_row_line = 0;
 const char* pv_format(int flags, bool mate) {
     switch (flags) {
         case BOUND_EXACT:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d time %.0f nodes %" PRId64
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64
                           "%s pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d time %.0f nodes %" PRId64
+                        : "info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64
                           "%s pv %s";
         case BOUND_LOWER:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d lowerbound time %.0f nodes "
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d lowerbound%s time %.0f nodes "
                           "%" PRId64 "%s pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d lowerbound time %.0f nodes "
+                        : "info multipv %d depth %d seldepth %d score cp %d lowerbound%s time %.0f nodes "
                           "%" PRId64 "%s pv %s";
         case BOUND_UPPER:
-            return mate ? "info multipv %d depth %d seldepth %d score mate %d upperbound time %.0f nodes "
+            return mate ? "info multipv %d depth %d seldepth %d score mate %d upperbound%s time %.0f nodes "
                           "%" PRId64 "%s pv %s"
-                        : "info multipv %d depth %d seldepth %d score cp %d upperbound time %.0f nodes "
+                        : "info multipv %d depth %d seldepth %d score cp %d upperbound%s time %.0f nodes "
                           "%" PRId64 "%s pv %s";
         default:
             return nullptr;
@@ -97,14 +100,24 @@ void send_pv() {
     first_row_line = report_lines[0].line;
 
     if (best->depth > 1 || (best->depth == 1 && index == last)) {
+        const int material = wdl_material(&position_board);
         for (int r = 0; r <= last; r++) {
             const ReportLine* line = &report_lines[r];
             const char* format = pv_format(best->flags, line->mate != 0);
             if (format == nullptr) continue;
+            char wdl[32];
             send(format, r + 1, line->depth, line->seldepth, line->mate != 0 ? line->mate : line->value,
-                 line->time, static_cast<int64_t>(line->nodes), tb_hits_text(), line->text);
+                 wdl_text(line->value, material, wdl, sizeof wdl), line->time,
+                 static_cast<int64_t>(line->nodes), tb_hits_text(), line->text);
         }
     }
+}
+
+void send_no_move() {
+    // Mated, or stalemate: the result is known, no model is asked.
+    const bool mated = board_in_check(&position_board);
+    const char* wdl = !report_show_wdl ? "" : mated ? " wdl 0 0 1000" : " wdl 0 1000 0";
+    send(mated ? "info depth 0 score mate 0%s" : "info depth 0 score cp 0%s", wdl);
 }
 
 void send_currmove() {
@@ -142,6 +155,8 @@ void send_best_move() {
     const BestLine* line = &search_best[0];
     if (first_row_line > 0 && first_row_line < MULTIPV_MAX && search_best[first_row_line].move != NO_MOVE)
         line = &search_best[first_row_line];
+    // At a limited strength the move chosen among the lines is played.
+    if (strength_choice.move != NO_MOVE) line = &strength_choice;
     const Move best = line->move;
     if (best == NO_MOVE) {
         // No legal move at the root: the protocol's null move.

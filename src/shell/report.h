@@ -19,6 +19,8 @@ struct ReportLine {
 extern ReportLine report_lines[10];
 
 void send_pv();
+// The line of a root without a legal move: mated or stalemate.
+void send_no_move();
 void send_currmove();
 void send_info();
 void send_hashfull();

@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "search/settings.h"
 #include "shell/option.h"
+#include "shell/wdl.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ TEST_F(OptionRecordsTest, EveryRecordFieldFollowsItsOption) {
         {"Vorn Lazy Eval Margin", "300", [&] { return e.lazy_eval_margin == 300; }},
         {"Vorn King Safety", "TRUE", [&] { return e.king_safety_variant; }},
         {"Vorn King Safety Margin", "2000", [&] { return e.king_safety_margin == 2000; }},
+        {"UCI_LimitStrength", "true", [&] { return s.limit_strength; }},
+        {"UCI_Elo", "1500", [&] { return s.elo == 1500; }},
+        {"UCI_Elo", "-40", [&] { return s.elo == -40; }},  // cut to range by the search
+        {"UCI_ShowWDL", "true", [&] { return report_show_wdl; }},
     };
     for (const Case& c : cases) {
         run_setoption(std::string("setoption name ") + c.name + " value " + c.value);
@@ -81,6 +86,8 @@ TEST_F(OptionRecordsTest, EveryRecordFieldFollowsItsOption) {
     EXPECT_EQ(e.king_safety, 100);
     EXPECT_TRUE(e.lazy_eval);
     EXPECT_FALSE(e.king_safety_variant);
+    EXPECT_FALSE(s.limit_strength);
+    EXPECT_FALSE(report_show_wdl);
 }
 
 TEST_F(OptionRecordsTest, UnknownOptionChangesNoRecord) {

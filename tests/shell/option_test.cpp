@@ -176,6 +176,9 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",
         "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1675 min 1350 max 2000",
+        "option name UCI_ShowWDL type check default false",
     };
     EXPECT_EQ(listing(), expected);
 
