@@ -145,6 +145,18 @@ def decode_features(recs):
     return white, black, offsets
 
 
+def decode_stm_features(recs):
+    """Feature indices of the side to move's perspective and of the other
+    one, flat as in decode_features: the order the network concatenates its
+    halves in."""
+    row, square, colour, piece_type, offsets = decode_men(recs)
+    black = np.asarray(recs["stm"]).astype(np.int64)[row]
+    base = piece_type * 64
+    us = np.where(colour == black, 0, 384) + base + (square ^ (56 * black))
+    them = np.where(colour == black, 384, 0) + base + (square ^ (56 * (1 - black)))
+    return us, them, offsets
+
+
 def stm_targets(recs):
     """Score and result from the side to move's point of view: (score in cp,
     result in 0..1)."""
@@ -161,3 +173,28 @@ def game_in_validation(game, percent):
     h = (np.asarray(game).astype(np.uint64) * np.uint64(2654435761)) & np.uint64(0xFFFFFFFF)
     h = (h ^ (h >> np.uint64(15))) % np.uint64(10000)
     return h < np.uint64(int(percent * 100))
+
+
+def valid_records(recs):
+    """Mask of the records that decode to a position: at most 32 men, every
+    used nibble a man code (type 0..5), unused nibbles 0, one king of each
+    colour, result 0..2, side to move 0/1, |score| <= 32000."""
+    n = len(recs)
+    occ = np.ascontiguousarray(recs["occupied"]).astype("<u8")
+    bits = np.unpackbits(occ.view(np.uint8).reshape(n, 8), axis=1, bitorder="little")
+    counts = bits.sum(axis=1, dtype=np.int64)
+    packed = np.asarray(recs["men"])
+    nib = np.empty((n, 32), dtype=np.uint8)
+    nib[:, 0::2] = packed & 15
+    nib[:, 1::2] = packed >> 4
+    used = np.arange(32)[None, :] < counts[:, None]
+    piece_type = nib & 7
+    ok = counts <= MAX_MEN
+    ok &= ~(used & (piece_type > 5)).any(axis=1)
+    ok &= ~(~used & (nib != 0)).any(axis=1)
+    ok &= (used & (nib == 5)).sum(axis=1) == 1
+    ok &= (used & (nib == 13)).sum(axis=1) == 1
+    ok &= np.asarray(recs["result"]) <= 2
+    ok &= np.asarray(recs["stm"]) <= 1
+    ok &= np.abs(np.asarray(recs["score"]).astype(np.int64)) <= 32000
+    return ok
