@@ -70,8 +70,10 @@ def main(argv):
     valid = None
     if args.data:
         recs = np.array(records.open_records(args.data, args.count))
+        saved = state["args"]
         recs = recs[records.valid_records(recs)]
-        valid = recs[records.game_in_validation(recs["game"], state["args"]["val_percent"])]
+        recs = recs[np.abs(recs["score"].astype(np.int64)) <= saved["max_score"]]
+        valid = recs[records.game_in_validation(recs["game"], saved["val_percent"])]
     export(net_float, args.out, valid, args.positions)
     return 0
 
