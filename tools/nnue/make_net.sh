@@ -66,7 +66,7 @@ fi
 step "training and quantisation"
 resume=()
 [ -f "$WORK/train/last.pt" ] && resume=(--resume)
-"$PYTHON" tools/nnue/train.py --data "$DATA" --count "$POSITIONS" --out-dir "$WORK/train" \
+"$PYTHON" tools/nnue/train.py --data "$DATA:$POSITIONS" --out-dir "$WORK/train" \
   --hidden "$HIDDEN" --activation "$ACTIVATION" --epochs "$EPOCHS" --lambda "$LAMBDA" \
   --batch "$BATCH" --threads "$TRAIN_THREADS" "${resume[@]}" --net "$NET"
 

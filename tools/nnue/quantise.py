@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Quantises a checkpoint into a network file and checks it.
 
-    quantise.py CHECKPOINT OUT.nnue [--data data.bin] [--count N] [--positions 100000]
+    quantise.py CHECKPOINT OUT.nnue [--data FILE[:N] ...] [--count N] [--positions 100000]
 
 Writes the network file, reads it back through the validating reader, and,
 given data, compares on validation positions (by game id, as in training)
@@ -61,7 +61,7 @@ def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("checkpoint")
     p.add_argument("out")
-    p.add_argument("--data", default=None)
+    p.add_argument("--data", action="append", help="FILE or FILE:N, repeatable, as in training")
     p.add_argument("--count", type=int, default=None)
     p.add_argument("--positions", type=int, default=100000)
     args = p.parse_args(argv)
@@ -69,7 +69,7 @@ def main(argv):
     net_float, state = nnmodel.model_from_checkpoint(args.checkpoint)
     valid = None
     if args.data:
-        recs = np.array(records.open_records(args.data, args.count))
+        recs = records.load_files(args.data, args.count)
         saved = state["args"]
         recs = recs[records.valid_records(recs)]
         recs = recs[np.abs(recs["score"].astype(np.int64)) <= saved["max_score"]]

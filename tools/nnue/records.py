@@ -99,6 +99,25 @@ def open_records(path, count=None):
     return np.memmap(path, dtype=RECORD_DTYPE, mode="r", shape=(n,))
 
 
+def load_files(specs, count=None):
+    """The records of several data files in memory, one after the other.
+    Each spec is FILE or FILE:N (the first N records; else `count`, or all).
+    Game ids get the file's index in their top four bits, so that games of
+    different files stay apart in the split by game."""
+    if len(specs) > 16:
+        raise ValueError("at most 16 data files")
+    parts = []
+    for index, spec in enumerate(specs):
+        path, n = spec, count
+        head, sep, tail = spec.rpartition(":")
+        if sep and tail.isdigit():
+            path, n = head, int(tail)
+        recs = np.array(open_records(path, n))
+        recs["game"] = (recs["game"] & np.uint32(0x0FFFFFFF)) | np.uint32(index << 28)
+        parts.append(recs)
+    return np.concatenate(parts) if parts else np.zeros(0, dtype=RECORD_DTYPE)
+
+
 class BadRecord(ValueError):
     pass
 

@@ -142,6 +142,11 @@ class RecordTest(unittest.TestCase):
                 f.write(data + data[:20])
             self.assertEqual(len(records.open_records(path)), 3)
             self.assertEqual(len(records.open_records(path, 2)), 2)
+            # Two files, the first cut to 2 records: the games of the second
+            # file are told apart by the top bits of the id.
+            recs = records.load_files([path + ":2", path])
+            self.assertEqual(len(recs), 5)
+            self.assertEqual(recs["game"].tolist(), [0, 0, 1 << 28, 1 << 28, 1 << 28])
 
     def test_bad_fens_are_refused(self):
         for fen in ("8/8/8/8/8/8/8 w - - 0 1", "9/8/8/8/8/8/8/8 w - - 0 1",

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Trains the evaluation network on datagen records.
 
-    train.py --data data.bin --out-dir DIR [--count N] [--hidden 256]
+    train.py --data FILE[:N] [--data FILE[:N] ...] --out-dir DIR [--count N] [--hidden 256]
              [--activation 0|1] [--epochs 8] [--batch 16384] [--lr 1e-3]
              [--lambda 0.8] [--k 400] [--max-score 3000] [--val-percent 2]
              [--threads 2] [--seed 1] [--resume] [--net FILE]
 
-Reads the first N records of the data file (datagen only appends, so the
-first N do not change under a run that is still writing), drops the records
+Reads the first N records of each data file (N from FILE:N, else --count,
+else all; datagen only appends, so the first N do not change under a run
+that is still writing), drops the records
 that do not decode and those with |score| > max-score, splits by game id into
 training and validation, and fits the float model with AdamW on
     MSE(sigmoid(out*SCALE/K), lambda*sigmoid(score/K) + (1-lambda)*result),
@@ -35,9 +36,10 @@ import records
 
 def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("--data", required=True)
+    p.add_argument("--data", required=True, action="append", help="FILE or FILE:N, repeatable")
     p.add_argument("--out-dir", required=True)
-    p.add_argument("--count", type=int, default=None, help="use the first N records")
+    p.add_argument("--count", type=int, default=None,
+                   help="use the first N records of each file without :N")
     p.add_argument("--hidden", type=int, default=256)
     p.add_argument("--activation", type=int, default=1, choices=netfile.ACTIVATIONS)
     p.add_argument("--epochs", type=int, default=8)
@@ -58,11 +60,10 @@ def parse_args(argv):
 
 def load_data(args):
     """The usable records split into (train, validation) arrays in memory."""
-    recs = records.open_records(args.data, args.count)
-    n = len(recs)
+    data = records.load_files(args.data, args.count)  # in memory: fast random batches
+    n = len(data)
     if n == 0:
-        raise SystemExit("train.py: %s holds no records" % args.data)
-    data = np.array(recs)  # a copy in memory: fast random batches
+        raise SystemExit("train.py: %s holds no records" % " ".join(args.data))
     ok = records.valid_records(data)
     bad = int((~ok).sum())
     if bad:
