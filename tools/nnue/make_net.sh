@@ -14,7 +14,7 @@
 #   OPENINGS   EPD of start positions (/work/shared/openings/balanced-8ply.epd
 #              when it exists, else random plies from the start position)
 #   SYZYGY     tablebase directory for datagen adjudication (none)
-#   HIDDEN (256), ACTIVATION (1), EPOCHS (10), LAMBDA (0.8), BATCH (16384)
+#   HIDDEN (256), ACTIVATION (1), EPOCHS (10), LAMBDA (0.8), BATCH (4096)
 #   JOBS       build jobs (2)
 #
 # Every step resumes: datagen appends to WORK/data.bin until it holds
@@ -39,7 +39,7 @@ HIDDEN=${HIDDEN:-256}
 ACTIVATION=${ACTIVATION:-1}
 EPOCHS=${EPOCHS:-10}
 LAMBDA=${LAMBDA:-0.8}
-BATCH=${BATCH:-16384}
+BATCH=${BATCH:-4096}
 JOBS=${JOBS:-2}
 PYTHON=/usr/bin/python3
 DATA=$WORK/data.bin

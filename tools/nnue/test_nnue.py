@@ -323,7 +323,11 @@ class TrainingTest(unittest.TestCase):
             history = [entry["valid"] for entry in b["history"]]
             self.assertLess(history[-1], history[0])
             self.assertEqual(len(c["history"]), 4)
-            netfile.read_net(os.path.join(tmp, "b.nnue"))
+            # The file written is the epoch with the lowest validation loss.
+            best = min(b["history"][1:], key=lambda entry: entry["valid"])["epoch"]
+            model, _ = nnmodel.model_from_checkpoint(os.path.join(tmp, "b", "epoch-%02d.pt" % best))
+            self.assertEqual(netfile.net_bytes(nnmodel.quantise(model)),
+                             open(os.path.join(tmp, "b.nnue"), "rb").read())
 
 
 if __name__ == "__main__":

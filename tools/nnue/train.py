@@ -2,7 +2,7 @@
 """Trains the evaluation network on datagen records.
 
     train.py --data FILE[:N] [--data FILE[:N] ...] --out-dir DIR [--count N] [--hidden 256]
-             [--activation 0|1] [--epochs 8] [--batch 16384] [--lr 1e-3]
+             [--activation 0|1] [--epochs 8] [--batch 4096] [--lr 1e-3]
              [--lambda 0.8] [--k 400] [--max-score 3000] [--val-percent 2]
              [--threads 2] [--seed 1] [--resume] [--net FILE]
 
@@ -17,8 +17,9 @@ weights rounded as the network file stores them (--float: without). The
 learning rate falls on a
 cosine from lr to lr/20 over the epochs. After every epoch DIR/last.pt (and
 DIR/epoch-NN.pt) hold the model, optimiser and history: --resume continues
-from DIR/last.pt up to --epochs. With --net the final model is quantised into
-that network file (quantise.py does the same from any checkpoint)."""
+from DIR/last.pt up to --epochs. With --net the model of the epoch with the
+lowest validation loss is quantised into that network file (quantise.py does
+the same from any checkpoint)."""
 
 import argparse
 import math
@@ -43,7 +44,7 @@ def parse_args(argv):
     p.add_argument("--hidden", type=int, default=256)
     p.add_argument("--activation", type=int, default=1, choices=netfile.ACTIVATIONS)
     p.add_argument("--epochs", type=int, default=8)
-    p.add_argument("--batch", type=int, default=16384)
+    p.add_argument("--batch", type=int, default=4096)
     p.add_argument("--lr", type=float, default=1e-3)
     p.add_argument("--lambda", dest="lam", type=float, default=0.8)
     p.add_argument("--k", type=float, default=400.0)
@@ -188,6 +189,15 @@ def main(argv):
                  entry["seconds"], seen / entry["seconds"]), flush=True)
     if args.net:
         import quantise
+        trained = history[1:]
+        best = min(trained, key=lambda entry: entry["valid"]) if trained else None
+        path = os.path.join(args.out_dir, "epoch-%02d.pt" % best["epoch"]) if best else ""
+        if best and os.path.exists(path):
+            print("network of epoch %d (the lowest validation loss, %.6f)" % (best["epoch"], best["valid"]),
+                  flush=True)
+            net.load_state_dict(torch.load(path, map_location="cpu")["model"])
+        else:
+            print("network of the last epoch (no checkpoint of the best one)", flush=True)
         quantise.export(net, args.net, valid)
     return 0
 
