@@ -58,7 +58,8 @@ if [ "$have" -lt "$POSITIONS" ]; then
         --out "$DATA" --seed $((SEED + have)))
   [ -n "$OPENINGS" ] && args+=(--openings "$OPENINGS")
   [ -n "$SYZYGY" ] && args+=(--syzygy "$SYZYGY")
-  ./build/vorn datagen "${args[@]}"
+  ./build/vorn datagen "${args[@]}" ||
+    { echo "make_net.sh: vorn datagen failed" >&2; exit 1; }
 else
   echo "$DATA already holds $have records"
 fi

@@ -11,6 +11,8 @@ engine=$1
 net=$2
 
 coproc ENGINE { "$engine"; }
+# Bash forgets ENGINE and ENGINE_PID once the engine has ended: keep copies.
+engine_pid=$ENGINE_PID
 exec {to}>&"${ENGINE[1]}" {from}<&"${ENGINE[0]}"
 
 send() { echo "$1" >&"$to"; }
@@ -29,7 +31,7 @@ send uci
 options=$(until_line uciok)
 if ! grep -q "^option name EvalFile " <<< "$options"; then
   send quit
-  wait "$ENGINE_PID" || true
+  wait "$engine_pid" || true
   echo "smoke test SKIPPED: $engine has no EvalFile option (an engine without the network)"
   exit 0
 fi
@@ -48,7 +50,12 @@ send "go depth 10"
 search=$(until_line bestmove)
 tail -n 2 <<< "$search"
 send quit
-wait "$ENGINE_PID"
+status=0
+wait "$engine_pid" || status=$?
+[ "$status" -eq 0 ] || {
+  echo "smoke test FAILED: the engine exited with status $status" >&2
+  exit 1
+}
 grep -q "^bestmove [a-h][1-8][a-h][1-8]" <<< "$search" || {
   echo "smoke test FAILED: no legal-looking best move" >&2
   exit 1
