@@ -25,9 +25,11 @@
 #
 # The run is resumable: a finished pass (its ".done" file in the results
 # folder) is not played again, so the same command continues a stopped run.
-# A broken engine, a missing opponent or a game that ended by a crash, a
-# disconnection or an illegal move stops the run with a message and a
-# non-zero status. Games lost on time are counted per side in the table.
+# A broken engine, a missing opponent or a game that the engine under test
+# lost by a crash, a disconnection, a stall or an illegal move stops the run
+# with a message and a non-zero status. An opponent that fails so is
+# restarted and its game is void: counted in the table, not scored. Games
+# lost on time are counted per side.
 set -euo pipefail
 
 main() {
@@ -194,7 +196,9 @@ play() {
   [ -z "$args" ] || argfield=("args=$args")
   rm -f "$stem.pgn" "$out/config.json"
   # The opponents get a margin of 100 ms on the clock: their small overruns
-  # are not what is measured. The engine under test gets none.
+  # are not what is measured. The engine under test gets none. An opponent
+  # that crashes is restarted (-recover) and its game is void; a crash of
+  # the engine under test ends the run (check-pgn --engine).
   # shellcheck disable=SC2086
   "$fastchess" -engine cmd="$engine" name=vorn option.Threads=1 option.OwnBook=false \
     -engine cmd="$cmd" "${argfield[@]}" name="$name" $opts timemargin=100 \
@@ -202,8 +206,8 @@ play() {
     -rounds $((n / 2)) -games 2 -repeat -concurrency "$conc" \
     -openings file="$openings" format=epd order=sequential start="$first" \
     -resign movecount=3 score=600 -draw movenumber=40 movecount=8 score=10 \
-    -ratinginterval 0 -pgnout file="$stem.pgn" > "$stem.log" 2>&1 || return 1
-  /usr/bin/python3 "$here/stats.py" check-pgn "$stem.pgn" --games "$n" >> "$stem.log" 2>&1 || {
+    -recover -ratinginterval 0 -pgnout file="$stem.pgn" > "$stem.log" 2>&1 || return 1
+  /usr/bin/python3 "$here/stats.py" check-pgn "$stem.pgn" --games "$n" --engine vorn >> "$stem.log" 2>&1 || {
     tail -n 5 "$stem.log" >&2
     return 1
   }

@@ -190,7 +190,7 @@ report() {
   local line
   line=$(/usr/bin/python3 "$here/stats.py" sprt "$out/games.pgn" --new new \
     --elo0 "$elo0" --elo1 "$elo1" --alpha "$alpha" --beta "$beta" \
-    --context "tc $tc, bench $base_bench -> $new_bench") || fail "no summary"
+    --context "tc $tc, bench $base_bench -> $new_bench" --log "$out/fastchess.log") || fail "no summary"
   # fastchess's own figures, for comparison with the line above.
   grep -E '^(Elo:|LLR:|Ptnml|Games:|SPRT)' "$out/fastchess.log" | tail -n 5 | sed 's/^/fastchess: /'
   echo "$line" | tee "$out/summary.txt"
@@ -223,9 +223,9 @@ build_ref() {
     fail "'$1' is neither a binary nor a git ref of $root"
   local bin=$root/build/strength/bin/vorn-$commit
   if [ ! -x "$bin" ]; then
-    local tmp
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
+    build_tmp=$(mktemp -d)
+    trap 'rm -rf "$build_tmp"' EXIT
+    local tmp=$build_tmp
     echo "sprt: building $1 ($commit)" >&2
     git -C "$root" archive "$commit" | tar -x -C "$tmp" || fail "cannot export $commit"
     if ! { cmake -S "$tmp" -B "$tmp/build" -DCMAKE_BUILD_TYPE=Release &&
@@ -235,6 +235,8 @@ build_ref() {
     fi
     mkdir -p "$root/build/strength/bin"
     cp "$tmp/build/vorn" "$bin.part" && mv "$bin.part" "$bin"
+    rm -rf "$tmp"
+    trap - EXIT
   fi
   echo "$bin"
 }

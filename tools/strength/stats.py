@@ -8,14 +8,16 @@ distributions under the two hypotheses, as fastchess computes it), and the
 fit of an Elo on the stockfish UCI_Elo ladder. Standard library only.
 
 Commands (the shell scripts of tools/strength call them):
-  stats.py check-pgn FILE --games N
+  stats.py check-pgn FILE [--games N] [--engine NAME]
       every game of FILE ended normally, by adjudication or on time (not by a
-      crash, a disconnection, a stall or an illegal move), and there are N
+      crash, a disconnection, a stall or an illegal move), and there are N;
+      with --engine, only the games NAME lost that way count
   stats.py gauntlet [--engine NAME] OPPONENT=FILE...
       the gauntlet table in Markdown
   stats.py sprt FILE --new NAME --elo0 E0 --elo1 E1 [--alpha A] [--beta B]
-                [--context TEXT]
-      the one-line summary of an SPRT run
+                [--context TEXT] [--log FASTCHESS_OUTPUT]
+      the one-line summary of an SPRT run (with --log, a warning when
+      fastchess printed other figures for the same games)
   stats.py rate FILE...
       games per hour of wall time in each file
 """
@@ -220,13 +222,15 @@ def game_points(game, engine):
 
 
 class Tally:
-    """W/L/D, pentanomial counts and time losses of one engine."""
+    """W/L/D, pentanomial counts and time losses of one engine; "void"
+    counts the games the opponent ended by a crash, a stall or an illegal
+    move, which are not scored (see check_pgn)."""
 
     def __init__(self):
         self.wins = self.losses = self.draws = 0
         self.penta = [0, 0, 0, 0, 0]
         self.time_losses = self.opponent_time_losses = 0
-        self.unpaired = 0
+        self.unpaired = self.void = 0
 
     @property
     def games(self):
@@ -235,12 +239,16 @@ class Tally:
 
 def tally(games, engine):
     """Counts of ENGINE over games; the two games of a pair share their
-    Round tag and starting position."""
+    Round tag and starting position, and a pair with a void game leaves its
+    other game unpaired."""
     result = Tally()
     pairs = {}
     for game in games:
         points = game_points(game, engine)
         if points is None:
+            continue
+        if game.get("Termination", "normal") not in NORMAL_ENDS:
+            result.void += 1
             continue
         if points == 1.0:
             result.wins += 1
@@ -262,8 +270,12 @@ def tally(games, engine):
     return result
 
 
-def check_pgn(path, expected):
-    """Error messages for the games of one finished run (empty when sound)."""
+def check_pgn(path, expected, engine=None):
+    """Error messages for the games of one finished run (empty when sound):
+    a game without a result, a game ended by a crash, a stall or an illegal
+    move, or another number of games than expected. With ENGINE (the one
+    under test against outside opponents), only the games that ENGINE lost
+    that way count as errors: those its opponent lost are void."""
     try:
         games = read_games(path)
     except OSError as error:
@@ -273,7 +285,7 @@ def check_pgn(path, expected):
         end = game.get("Termination", "normal")
         if game.get("Result") not in ("1-0", "0-1", "1/2-1/2"):
             errors.append(f"{path}: game {number} has no result ({end})")
-        elif end not in NORMAL_ENDS:
+        elif end not in NORMAL_ENDS and (engine is None or game_points(game, engine) == 0.0):
             errors.append(f"{path}: game {number} ({game.get('White')} - {game.get('Black')}) "
                           f"ended by {end}")
     if expected is not None and len(games) != expected:
@@ -293,10 +305,12 @@ def fmt(value, digits=1, sign=False):
 
 def gauntlet_table(rows, engine):
     """Markdown table of (opponent, Tally) rows, then the ladder estimate."""
-    lines = ["| opponent | games | W/L/D | score | Elo (95 %) | on the ladder | time losses (engine/opponent) |",
-             "| --- | --- | --- | --- | --- | --- | --- |"]
+    lines = ["| opponent | games | W/L/D | score | Elo (95 %) | on the ladder "
+             "| lost on time (engine/opponent) | void |",
+             "| --- | --- | --- | --- | --- | --- | --- | --- |"]
     ladder = []
     for opponent, counts in rows:
+        # The pairs' spread when every game is paired; the games' otherwise.
         if counts.unpaired == 0 and counts.games:
             elo, half = elo_penta(counts.penta)
         else:
@@ -309,7 +323,7 @@ def gauntlet_table(rows, engine):
             on_ladder = fmt(int(level.group(1)) + elo, 0)
         lines.append(f"| {opponent} | {counts.games} | {counts.wins}/{counts.losses}/{counts.draws} | "
                      f"{fmt(100 * score)} % | {fmt(elo, 1, True)} ± {fmt(half)} | {on_ladder} | "
-                     f"{counts.time_losses}/{counts.opponent_time_losses} |")
+                     f"{counts.time_losses}/{counts.opponent_time_losses} | {counts.void} |")
     if ladder:
         elo, half, used = ladder_fit(ladder)
         lines.append("")
@@ -347,12 +361,52 @@ def games_per_hour(games):
     return len(spans) * 3600.0 / seconds if seconds > 0 else None
 
 
+FASTCHESS_ELO = re.compile(r"^Elo: (-?[\d.]+|inf|-inf) \+/- ")
+FASTCHESS_LLR = re.compile(r"^LLR: (-?[\d.]+) ")
+FASTCHESS_GAMES = re.compile(r"^Games: (\d+),")
+
+
+def fastchess_figures(lines):
+    """(games, Elo, LLR) of the last report in a fastchess log, as printed
+    (Elo and LLR to two decimals), or None where it printed none."""
+    games = elo = llr = None
+    for line in lines:
+        for pattern, kind in ((FASTCHESS_GAMES, "games"), (FASTCHESS_ELO, "elo"), (FASTCHESS_LLR, "llr")):
+            match = pattern.match(line)
+            if match:
+                if kind == "games":
+                    games = int(match.group(1))
+                elif kind == "elo":
+                    elo = float(match.group(1))
+                else:
+                    llr = float(match.group(1))
+    return games, elo, llr
+
+
+def disagreements(counts, elo0, elo1, lines):
+    """How the figures of this module differ from fastchess's last report on
+    the same games (empty when they agree to the two decimals it prints)."""
+    games, elo, llr = fastchess_figures(lines)
+    found = []
+    if games is not None and games != counts.games:
+        found.append(f"fastchess counts {games} games, the PGN {counts.games}")
+        return found
+    mine = elo_penta(counts.penta)[0]
+    if elo is not None and math.isfinite(elo) and abs(elo - mine) > 0.0051:
+        found.append(f"fastchess prints Elo {elo:.2f}, this module {mine:.2f}")
+    mine = llr_penta(counts.penta, elo0, elo1)
+    if llr is not None and abs(llr - mine) > 0.0051:
+        found.append(f"fastchess prints LLR {llr:.2f}, this module {mine:.2f}")
+    return found
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     commands = parser.add_subparsers(dest="command", required=True)
     check = commands.add_parser("check-pgn")
     check.add_argument("file")
     check.add_argument("--games", type=int)
+    check.add_argument("--engine", help="the engine under test; its opponents' failures are void")
     gauntlet = commands.add_parser("gauntlet")
     gauntlet.add_argument("--engine", default="vorn")
     gauntlet.add_argument("runs", nargs="+", metavar="OPPONENT=FILE")
@@ -364,6 +418,7 @@ def main(argv):
     sprt.add_argument("--alpha", type=float, default=0.05)
     sprt.add_argument("--beta", type=float, default=0.05)
     sprt.add_argument("--context", default="", help="text put before the verdict")
+    sprt.add_argument("--log", help="fastchess's output, whose figures are compared")
     rate = commands.add_parser("rate")
     rate.add_argument("files", nargs="+")
     args = parser.parse_args(argv)
@@ -376,7 +431,7 @@ def main(argv):
         return 0
 
     if args.command == "check-pgn":
-        errors = check_pgn(args.file, args.games)
+        errors = check_pgn(args.file, args.games, args.engine)
         for error in errors:
             print(error, file=sys.stderr)
         return 1 if errors else 0
@@ -395,6 +450,10 @@ def main(argv):
     if counts.games == 0:
         print(f"stats: no games of {args.new} in {args.file}", file=sys.stderr)
         return 1
+    if args.log:
+        with open(args.log, encoding="utf-8", errors="replace") as handle:
+            for problem in disagreements(counts, args.elo0, args.elo1, handle):
+                print(f"stats: warning: {problem}", file=sys.stderr)
     print(sprt_line(counts, args.elo0, args.elo1, args.alpha, args.beta, args.context))
     return 0
 

@@ -116,6 +116,39 @@ class Pentanomial(unittest.TestCase):
         self.assertEqual(stats.sprt_verdict(stats.llr_penta(loss, 0.0, 5.0), 0.05, 0.05), "rejected")
 
 
+# The end of a fastchess log: an interim report, then the last one.
+FASTCHESS_LOG = """Results of new vs base (10+0.1, 1t, 16MB, balanced-8ply.epd):
+Elo: 43.66 +/- 61.50, nElo: 55.21 +/- 76.13
+LOS: 91.97 %, DrawRatio: 37.50 %, PairsRatio: 1.88
+Games: 80, Wins: 28, Losses: 18, Draws: 34, Points: 45.0 (56.25 %)
+Ptnml(0-2): [4, 4, 15, 12, 5], WL/DD Ratio: 0.67
+LLR: 0.17 (5.6%) (-2.94, 2.94) [0.00, 5.00]
+Results of new vs base (10+0.1, 1t, 16MB, balanced-8ply.epd):
+Elo: 38.37 +/- 53.18, nElo: 49.93 +/- 68.10
+Games: 100, Wins: 34, Losses: 23, Draws: 43, Points: 55.5 (55.50 %)
+Ptnml(0-2): [4, 7, 19, 14, 6], WL/DD Ratio: 0.73
+LLR: 0.19 (6.4%) (-2.94, 2.94) [0.00, 5.00]
+""".splitlines()
+
+
+class FastchessLog(unittest.TestCase):
+    def counts(self, penta, wins, losses, draws):
+        counts = stats.Tally()
+        counts.penta, counts.wins, counts.losses, counts.draws = penta, wins, losses, draws
+        return counts
+
+    def test_the_last_report_is_read(self):
+        self.assertEqual(stats.fastchess_figures(FASTCHESS_LOG), (100, 38.37, 0.19))
+        self.assertEqual(stats.fastchess_figures([]), (None, None, None))
+
+    def test_figures_agree_with_the_same_games_only(self):
+        same = self.counts([4, 7, 19, 14, 6], 34, 23, 43)
+        self.assertEqual(stats.disagreements(same, 0.0, 5.0, FASTCHESS_LOG), [])
+        self.assertEqual(len(stats.disagreements(same, 0.0, 10.0, FASTCHESS_LOG)), 1)  # other bounds
+        fewer = self.counts([4, 4, 15, 12, 5], 28, 18, 34)
+        self.assertIn("100 games, the PGN 80", stats.disagreements(fewer, 0.0, 5.0, FASTCHESS_LOG)[0])
+
+
 class Bounds(unittest.TestCase):
     def test_bounds_and_verdicts(self):
         low, high = stats.sprt_bounds(0.05, 0.05)
@@ -212,6 +245,17 @@ class Games(unittest.TestCase):
                 errors = stats.check_pgn(self.write(PGN.replace('"time forfeit"', f'"{end}"')), 4)
                 self.assertEqual(len(errors), 1)
                 self.assertIn(end, errors[0])
+    def test_a_crash_of_an_opponent_is_void_and_one_of_the_engine_under_test_an_error(self):
+        # "base" crashes in the first game, which "new" wins by it.
+        crashed = self.write(PGN.replace('[Termination "normal"]', '[Termination "abandoned"]'))
+        self.assertEqual(stats.check_pgn(crashed, 4, engine="new"), [])
+        self.assertEqual(len(stats.check_pgn(crashed, 4, engine="base")), 1)
+        self.assertEqual(len(stats.check_pgn(crashed, 4)), 1)
+        counts = stats.tally(stats.read_games(crashed), "new")
+        self.assertEqual((counts.wins, counts.losses, counts.draws, counts.void), (1, 1, 1, 1))
+        self.assertEqual((counts.penta, counts.unpaired), ([0, 1, 0, 0, 0], 1))
+
+    def test_a_game_without_a_result_is_an_error(self):
         errors = stats.check_pgn(self.write(PGN.replace('[Result "1/2-1/2"]', '[Result "*"]')), 4)
         self.assertIn("no result", errors[0])
         self.assertEqual(len(stats.check_pgn("/nonexistent/games.pgn", 4)), 1)
