@@ -299,7 +299,7 @@ def fmt(value, digits=1, sign=False):
     if value is None or (isinstance(value, float) and math.isnan(value)):
         return "n/a"
     if math.isinf(value):
-        return "+inf" if value > 0 else "-inf"
+        return ("+inf" if sign else "inf") if value > 0 else "-inf"
     return f"{value:+.{digits}f}" if sign else f"{value:.{digits}f}"
 
 

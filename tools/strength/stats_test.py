@@ -65,22 +65,26 @@ class EloFromGameCounts(unittest.TestCase):
 
 
 # Pentanomial counts [LL, LD, DD+WL, WD, WW] with fastchess's
-# "Elo: x +/- y, nElo: z" and "LLR" for the bounds [0, 5].
+# "Elo: x +/- y, nElo: z" and its "LLR" for the bounds given; the last row is
+# the end of the Threads 2 against Threads 1 run of RESULTS.md, which
+# fastchess stopped itself with H1 accepted.
 FASTCHESS_ROWS = [
-    ([0, 0, 2, 1, 0], 58.45, 98.05, 173.72, 0.02),
-    ([1, 3, 3, 2, 1], -17.39, 128.15, -21.63, -0.02),
-    ([2, 4, 7, 5, 2], 8.69, 86.86, 11.00, 0.01),
-    ([2, 4, 13, 8, 3], 34.86, 64.37, 48.49, 0.11),
-    ([4, 4, 15, 12, 5], 43.66, 61.50, 55.21, 0.17),
-    ([4, 7, 19, 14, 6], 38.37, 53.18, 49.93, 0.19),
-    ([4, 10, 21, 17, 8], 43.66, 49.00, 56.36, 0.26),
-    ([6, 12, 22, 20, 9], 35.37, 47.38, 43.85, 0.23),
+    ([0, 0, 2, 1, 0], 58.45, 98.05, 173.72, (0, 5), 0.02),
+    ([1, 3, 3, 2, 1], -17.39, 128.15, -21.63, (0, 5), -0.02),
+    ([2, 4, 7, 5, 2], 8.69, 86.86, 11.00, (0, 5), 0.01),
+    ([2, 4, 13, 8, 3], 34.86, 64.37, 48.49, (0, 5), 0.11),
+    ([4, 4, 15, 12, 5], 43.66, 61.50, 55.21, (0, 5), 0.17),
+    ([4, 7, 19, 14, 6], 38.37, 53.18, 49.93, (0, 5), 0.19),
+    ([4, 10, 21, 17, 8], 43.66, 49.00, 56.36, (0, 5), 0.26),
+    ([6, 12, 22, 20, 9], 35.37, 47.38, 43.85, (0, 5), 0.23),
+    ([1, 1, 9, 5, 4], 88.74, 85.20, 119.88, (0, 5), 0.17),
+    ([1, 14, 22, 27, 13], 85.14, 42.01, 116.38, (0, 25), 3.08),
 ]
 
 
 class Pentanomial(unittest.TestCase):
     def test_elo_and_normalised_elo_as_fastchess_prints_them(self):
-        for penta, elo, half, nelo, _ in FASTCHESS_ROWS:
+        for penta, elo, half, nelo, _, _ in FASTCHESS_ROWS:
             with self.subTest(penta=penta):
                 got_elo, got_half = stats.elo_penta(penta)
                 self.assertAlmostEqual(got_elo, elo, delta=0.006)
@@ -88,9 +92,9 @@ class Pentanomial(unittest.TestCase):
                 self.assertAlmostEqual(stats.nelo_penta(penta), nelo, delta=0.006)
 
     def test_llr_as_fastchess_prints_it(self):
-        for penta, _, _, _, llr in FASTCHESS_ROWS:
+        for penta, _, _, _, (elo0, elo1), llr in FASTCHESS_ROWS:
             with self.subTest(penta=penta):
-                self.assertAlmostEqual(stats.llr_penta(penta, 0.0, 5.0), llr, delta=0.006)
+                self.assertAlmostEqual(stats.llr_penta(penta, elo0, elo1), llr, delta=0.006)
 
     def test_llr_of_a_mirrored_result_between_mirrored_bounds_is_zero(self):
         for penta in ([3, 10, 20, 10, 3], [0, 5, 9, 5, 0], [1, 1, 1, 1, 1]):
