@@ -8,8 +8,9 @@
 #
 # A row is "| commit | change | bench | test | result |"; rows whose commit
 # or bench is not a hash or a number (the header, "-") are skipped. Prints
-# one line per row and "N rows reproduced, M differ"; exits non-zero when a
-# row differs or a commit cannot be built.
+# one line per commit and bench (rows that share both are checked once) and
+# "N checked, M differ"; exits non-zero when a row differs or a commit cannot
+# be built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 results=${1:-$here/RESULTS.md}
@@ -43,5 +44,5 @@ while IFS='|' read -r _ commit _ bench _; do
   fi
 done < <(grep '^|' "$results")
 
-echo "$good rows reproduced, $bad differ"
+echo "$((good + bad)) checked, $bad differ"
 [ "$bad" -eq 0 ] && [ "$good" -gt 0 ]

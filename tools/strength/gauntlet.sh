@@ -22,6 +22,9 @@
 #                       opponent are played in passes of N, so that a stopped
 #                       run has about as many games against each
 #   --no-check          skip the short check game against every opponent
+#   --table             play nothing: print the table of the passes that
+#                       are finished in --out (of a run that goes on or that
+#                       was stopped)
 #
 # The run is resumable: a finished pass (its ".done" file in the results
 # folder) is not played again, so the same command continues a stopped run.
@@ -37,7 +40,7 @@ main() {
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
   root=$(cd "$here/../.." && pwd)
   local engine="" games=200 out="$root/build/strength/gauntlet" tc=10+0.1
-  local concurrency=$(($(nproc) - 1)) levels="2000 2400 2800" opponents="" chunk=100 check=1
+  local concurrency=$(($(nproc) - 1)) levels="2000 2400 2800" opponents="" chunk=100 check=1 table=0
   [ "$concurrency" -ge 1 ] || concurrency=1
   local positional=()
   while [ $# -gt 0 ]; do
@@ -49,11 +52,16 @@ main() {
       --opponents) opponents=$2; shift 2 ;;
       --chunk) chunk=$2; shift 2 ;;
       --no-check) check=0; shift ;;
+      --table) table=1; shift ;;
       -h | --help) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; return 0 ;;
       -*) fail "unknown option $1" ;;
       *) positional+=("$1"); shift ;;
     esac
   done
+  if [ "$table" = 1 ]; then
+    print_table "$here" "$out" "$levels" "$opponents"
+    return
+  fi
   [ ${#positional[@]} -ge 1 ] || fail "usage: gauntlet.sh ENGINE [GAMES] [options] (--help)"
   engine=${positional[0]}
   [ ${#positional[@]} -lt 2 ] || games=${positional[1]}
@@ -122,12 +130,27 @@ main() {
     done
   done
 
-  local pgns=()
+  print_table "$here" "$out" "$levels" "$opponents" | tee "$out/table.md"
+}
+
+# print_table HERE OUT LEVELS OPPONENTS: the table of the finished passes in
+# OUT (OPPONENTS empty: the default ones for LEVELS).
+print_table() {
+  local here=$1 out=$2 levels=$3 opponents=$4 name level pgns=() done_file
+  [ -d "$out" ] || fail "no results folder $out"
+  if [ -z "$opponents" ]; then
+    opponents="glaurung gnuchess ethereal"
+    for level in $levels; do opponents+=" stockfish-$level"; done
+  fi
   for name in $opponents; do
-    cat "$out/$name"-pass*.pgn > "$out/$name.pgn"
-    pgns+=("$name=$out/$name.pgn")
+    : > "$out/$name.pgn"
+    for done_file in "$out/$name"-pass*.done; do
+      [ -f "$done_file" ] && cat "${done_file%.done}.pgn" >> "$out/$name.pgn"
+    done
+    [ -s "$out/$name.pgn" ] && pgns+=("$name=$out/$name.pgn")
   done
-  /usr/bin/python3 "$here/stats.py" gauntlet --engine vorn "${pgns[@]}" | tee "$out/table.md"
+  [ ${#pgns[@]} -gt 0 ] || fail "no finished pass in $out"
+  /usr/bin/python3 "$here/stats.py" gauntlet --engine vorn "${pgns[@]}"
 }
 
 fail() {
