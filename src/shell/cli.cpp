@@ -22,6 +22,7 @@
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "shell/datagen.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/position.h"
@@ -171,11 +172,14 @@ int cli_main(int argc, char** argv) {
     if (strcmp(argv[1], "perft") == 0) return perft_command(argc, argv);
     if (strcmp(argv[1], "eval") == 0) return eval_command(argc, argv);
     if (strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
+    if (strcmp(argv[1], "datagen") == 0) return datagen_command(argc, argv);
     fprintf(stderr,
             "usage: vorn                  the UCI engine\n"
             "       vorn perft [--chess960] DEPTH [FEN]\n"
             "       vorn eval [FEN]\n"
-            "       vorn bench [--classic] [DEPTH] [THREADS]\n");
+            "       vorn bench [--classic] [DEPTH] [THREADS]\n"
+            "       vorn datagen [--threads N] [--positions N] [--nodes N] [--out FILE] [--seed N]\n"
+            "                    [--openings EPD] [--random-plies K] [--syzygy DIR]\n");
     return 1;
 }
 
