@@ -143,7 +143,7 @@ grep -q '^id name Vorn$' "$log" || fail "no \"id name Vorn\""
 # The same options as every other build (LISTED_OPTIONS of the UCI process
 # tests), the tablebase ones included although this build cannot read tables.
 options=$(grep -c '^option name ' "$log")
-[ "$options" -eq 38 ] || fail "$options option lines instead of 38"
+[ "$options" -eq 40 ] || fail "$options option lines instead of 40"
 send isready
 expect readyok 20
 send "setoption name SyzygyPath value C:\\syzygy"

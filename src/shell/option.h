@@ -10,7 +10,7 @@ struct OptionRow {
     char* value;
 };
 
-constexpr int OPTION_COUNT = 40;
+constexpr int OPTION_COUNT = 42;
 
 extern OptionRow option_table[OPTION_COUNT + 1];
 

@@ -176,6 +176,8 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",
         "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+        "option name Use NNUE type check default false",
+        "option name EvalFile type string default <empty>",
     };
     EXPECT_EQ(listing(), expected);
 

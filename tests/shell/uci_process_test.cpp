@@ -12,7 +12,7 @@
 namespace {
 
 const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
-constexpr int LISTED_OPTIONS = 38;
+constexpr int LISTED_OPTIONS = 40;
 
 // The output of a whole dialogue after the banner; the banner is checked.
 std::vector<std::string> dialogue(const std::string& input, int* status, std::string* err) {
