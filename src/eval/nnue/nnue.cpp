@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__AVX2__) || defined(__SSE2__)
+#include <immintrin.h>
+#define VORN_NNUE_X86 1
+#endif
+
 #include "board/board.h"
 #include "board/tables.h"
 #include "eval/nnue/accumulator.h"
@@ -17,6 +22,54 @@ thread_local NnueStack* nnue_stack = nullptr;
 
 namespace {
 
+#if defined(VORN_NNUE_X86)
+// Sixteen-bit lanes: AVX2's 256-bit registers where the build has them
+// ("make native" on this machine), SSE2's 128-bit ones otherwise (every
+// x86-64 processor). Loads are unaligned: the arrays are aligned to 64 bytes,
+// but a hidden size that is no multiple of 32 leaves the black half off it.
+#if defined(__AVX2__)
+using Vector = __m256i;
+constexpr int LANES = 16;
+inline Vector load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void store(int16_t* p, Vector v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline Vector vadd(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
+inline Vector vsub(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
+inline Vector vzero() { return _mm256_setzero_si256(); }
+inline Vector vset(int16_t x) { return _mm256_set1_epi16(x); }
+inline Vector vmin(Vector a, Vector b) { return _mm256_min_epi16(a, b); }
+inline Vector vmax(Vector a, Vector b) { return _mm256_max_epi16(a, b); }
+inline Vector vmullo(Vector a, Vector b) { return _mm256_mullo_epi16(a, b); }
+inline Vector vmadd(Vector a, Vector b) { return _mm256_madd_epi16(a, b); }
+inline Vector vadd32(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
+inline int64_t vsum32(Vector v) {
+    alignas(32) int32_t lane[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lane), v);
+    int64_t sum = 0;
+    for (int32_t x : lane) sum += x;
+    return sum;
+}
+#else
+using Vector = __m128i;
+constexpr int LANES = 8;
+inline Vector load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(int16_t* p, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline Vector vadd(Vector a, Vector b) { return _mm_add_epi16(a, b); }
+inline Vector vsub(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
+inline Vector vzero() { return _mm_setzero_si128(); }
+inline Vector vset(int16_t x) { return _mm_set1_epi16(x); }
+inline Vector vmin(Vector a, Vector b) { return _mm_min_epi16(a, b); }
+inline Vector vmax(Vector a, Vector b) { return _mm_max_epi16(a, b); }
+inline Vector vmullo(Vector a, Vector b) { return _mm_mullo_epi16(a, b); }
+inline Vector vmadd(Vector a, Vector b) { return _mm_madd_epi16(a, b); }
+inline Vector vadd32(Vector a, Vector b) { return _mm_add_epi32(a, b); }
+inline int64_t vsum32(Vector v) {
+    alignas(16) int32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+    return int64_t(lane[0]) + lane[1] + lane[2] + lane[3];
+}
+#endif
+#endif
+
 // Entries of a stack: the search's height never passes 255, and the moves
 // the search makes for other purposes (legality tests, storing the line) are
 // taken back at once; beyond it the stack keeps counting without entries.
@@ -24,9 +77,6 @@ constexpr int STACK_CAPACITY = 512;
 // An entry this many moves above the nearest computed one is computed from
 // the board instead: about as many row additions as the board has men.
 constexpr int REFRESH_DISTANCE = 12;
-// The output sums are taken in int32 over chunks this long, which cannot
-// overflow for any weights, and added up in int64.
-constexpr int CHUNK = 64;
 
 Network builtin_network;
 Network file_network;
@@ -71,17 +121,27 @@ inline const int16_t* row_of(const Network* net, int perspective, int man) {
     return net->weights + static_cast<size_t>(feature) * static_cast<size_t>(net->hidden);
 }
 
-// out = in + add0 (+ add1) - sub0 (- sub1), in 16-bit arithmetic that wraps.
+// out = in + add0 (+ add1) - sub0 (- sub1), in 16-bit arithmetic that wraps;
+// one loop for each shape of move (a move, a capture, castling), so that no
+// lane tests what the move changed.
+template <int Added, int Removed>
 void apply(int16_t* __restrict out, const int16_t* __restrict in, const int16_t* __restrict add0,
            const int16_t* __restrict add1, const int16_t* __restrict sub0, const int16_t* __restrict sub1,
            int n) {
-    if (add1 != nullptr && sub1 != nullptr) {
-        for (int j = 0; j < n; j++)
-            out[j] = static_cast<int16_t>(in[j] + add0[j] + add1[j] - sub0[j] - sub1[j]);
-    } else if (sub1 != nullptr) {
-        for (int j = 0; j < n; j++) out[j] = static_cast<int16_t>(in[j] + add0[j] - sub0[j] - sub1[j]);
-    } else {
-        for (int j = 0; j < n; j++) out[j] = static_cast<int16_t>(in[j] + add0[j] - sub0[j]);
+    int j = 0;
+#if defined(VORN_NNUE_X86)
+    for (; j + LANES <= n; j += LANES) {
+        Vector v = vsub(vadd(load(in + j), load(add0 + j)), load(sub0 + j));
+        if (Added > 1) v = vadd(v, load(add1 + j));
+        if (Removed > 1) v = vsub(v, load(sub1 + j));
+        store(out + j, v);
+    }
+#endif
+    for (; j < n; j++) {
+        int x = in[j] + add0[j] - sub0[j];
+        if (Added > 1) x += add1[j];
+        if (Removed > 1) x -= sub1[j];
+        out[j] = static_cast<int16_t>(x);
     }
 }
 
@@ -99,38 +159,48 @@ void update(const Network* net, const NnueEntry* below, NnueEntry* entry) {
         const int16_t* add1 = entry->added_count > 1 ? row_of(net, p, entry->added[1]) : nullptr;
         const int16_t* sub0 = row_of(net, p, entry->removed[0]);
         const int16_t* sub1 = entry->removed_count > 1 ? row_of(net, p, entry->removed[1]) : nullptr;
-        apply(out, in, add0, add1, sub0, sub1, h);
+        if (add1 != nullptr && sub1 != nullptr)
+            apply<2, 2>(out, in, add0, add1, sub0, sub1, h);
+        else if (sub1 != nullptr)
+            apply<1, 2>(out, in, add0, add1, sub0, sub1, h);
+        else
+            apply<1, 1>(out, in, add0, add1, sub0, sub1, h);
     }
     entry->computed = true;
 }
 
 inline int clip(int x, int qa) { return x < 0 ? 0 : x > qa ? qa : x; }
 
-// Sum of clip(a[j]) * w[j] (the clipped ReLU's half).
-int64_t dot_clipped(const int16_t* __restrict a, const int16_t* __restrict w, int n, int qa) {
+// The two halves of the output: the sum of clip(a[j]) * w[j] (clipped ReLU)
+// or of (clip(a[j]) * w[j]) * clip(a[j]) (squared, when every product of a
+// weight and QA fits 16 bits). The vector lanes take pairs of products in
+// int32, at most 2 * 32767 * 255 each, and are added into int64 every
+// FLUSH steps, before any lane could overflow.
+template <bool Squared>
+int64_t dot(const int16_t* __restrict a, const int16_t* __restrict w, int n, int qa) {
     int64_t total = 0;
-    for (int start = 0; start < n; start += CHUNK) {
-        const int end = start + CHUNK < n ? start + CHUNK : n;
-        int32_t sum = 0;
-        for (int j = start; j < end; j++) sum += static_cast<int16_t>(clip(a[j], qa)) * w[j];
-        total += sum;
-    }
-    return total;
-}
-
-// Sum of (clip(a[j]) * w[j]) * clip(a[j]) (the squared half) when every
-// product of a weight and QA fits 16 bits.
-int64_t dot_squared_narrow(const int16_t* __restrict a, const int16_t* __restrict w, int n, int qa) {
-    int64_t total = 0;
-    for (int start = 0; start < n; start += CHUNK) {
-        const int end = start + CHUNK < n ? start + CHUNK : n;
-        int32_t sum = 0;
-        for (int j = start; j < end; j++) {
-            const int16_t v = static_cast<int16_t>(clip(a[j], qa));
-            const int16_t product = static_cast<int16_t>(v * w[j]);
-            sum += product * v;
+    int j = 0;
+#if defined(VORN_NNUE_X86)
+    constexpr int FLUSH = 64 * LANES;
+    const Vector zero = vzero();
+    const Vector top = vset(static_cast<int16_t>(qa));
+    const int whole = n - n % (2 * LANES);
+    while (j < whole) {
+        const int end = j + FLUSH < whole ? j + FLUSH : whole;
+        Vector lanes0 = zero, lanes1 = zero;
+        for (; j < end; j += 2 * LANES) {
+            const Vector v0 = vmin(vmax(load(a + j), zero), top);
+            const Vector v1 = vmin(vmax(load(a + j + LANES), zero), top);
+            const Vector w0 = load(w + j), w1 = load(w + j + LANES);
+            lanes0 = vadd32(lanes0, Squared ? vmadd(vmullo(v0, w0), v0) : vmadd(v0, w0));
+            lanes1 = vadd32(lanes1, Squared ? vmadd(vmullo(v1, w1), v1) : vmadd(v1, w1));
         }
-        total += sum;
+        total += vsum32(lanes0) + vsum32(lanes1);
+    }
+#endif
+    for (; j < n; j++) {
+        const int v = clip(a[j], qa);
+        total += Squared ? static_cast<int16_t>(v * w[j]) * v : v * w[j];
     }
     return total;
 }
@@ -205,7 +275,11 @@ void nnue_refresh(const Network* net, const Board* board, int16_t* sums) {
             const int s = __builtin_ctzll(set);
             const int man = nnue_man(piece_index[board->squares[square_from_index[s]]], s);
             const int16_t* __restrict row = row_of(net, p, man);
-            for (int j = 0; j < h; j++) out[j] = static_cast<int16_t>(out[j] + row[j]);
+            int j = 0;
+#if defined(VORN_NNUE_X86)
+            for (; j + LANES <= h; j += LANES) store(out + j, vadd(load(out + j), load(row + j)));
+#endif
+            for (; j < h; j++) out[j] = static_cast<int16_t>(out[j] + row[j]);
         }
     }
 }
@@ -216,11 +290,11 @@ int nnue_output(const Network* net, const int16_t* us, const int16_t* them) {
     const int16_t* w = net->output_weights;
     int64_t sum;
     if (net->activation == 0) {
-        sum = as_int32(dot_clipped(us, w, h, qa) + dot_clipped(them, w + h, h, qa));
+        sum = as_int32(dot<false>(us, w, h, qa) + dot<false>(them, w + h, h, qa));
         sum += net->output_bias;
     } else {
         if (net->narrow_product)
-            sum = as_int32(dot_squared_narrow(us, w, h, qa) + dot_squared_narrow(them, w + h, h, qa));
+            sum = as_int32(dot<true>(us, w, h, qa) + dot<true>(them, w + h, h, qa));
         else
             sum = as_int32(dot_squared_wide(us, w, h, qa) + dot_squared_wide(them, w + h, h, qa));
         sum = sum / qa + net->output_bias;
