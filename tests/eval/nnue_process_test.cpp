@@ -80,3 +80,25 @@ TEST(NnueProcess, UnusableFilesAreRefusedWithOneLineAndTheNetworkStays) {
     EXPECT_EQ(starting(lines, "bestmove ").size(), 1u);
     std::remove(damaged.c_str());
 }
+
+// Helper threads search with stacks of their own: a search with the
+// network on three threads answers, and so does the next one after the
+// network changed between them (the stacks take the new hidden size).
+TEST(NnueProcess, ThreadsSearchWithTheNetworkAcrossANetworkChange) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine_start(&engine));
+    bool found = false;
+    for (const std::string& network : {DATA_DIR + "/fixture0.nnue", std::string("<empty>")}) {
+        for (const std::string& line :
+             {std::string("setoption name Threads value 3"),
+              std::string("setoption name Use NNUE value true"), "setoption name EvalFile value " + network,
+              std::string("position startpos moves d2d4 d7d5"), std::string("go depth 8")})
+            ASSERT_TRUE(engine_send(&engine, line));
+        std::vector<std::string> lines = engine_read_until(&engine, "bestmove ", 120000, &found);
+        ASSERT_TRUE(found) << network;
+        EXPECT_EQ(starting(lines, "info string EvalFile").size(), 1u) << network;
+    }
+    ASSERT_TRUE(engine_send(&engine, "quit"));
+    EXPECT_EQ(engine_wait(&engine, 30000), 0);
+    engine_stop(&engine);
+}
