@@ -193,7 +193,7 @@ int cli_main(int argc, char** argv) {
             "       vorn eval [FEN]\n"
             "       vorn bench [--classic] [DEPTH] [THREADS]\n"
             "       vorn datagen [--threads N] [--positions N] [--nodes N] [--out FILE] [--seed N]\n"
-            "                    [--openings EPD] [--random-plies K] [--syzygy DIR]\n");
+            "                    [--openings EPD] [--random-plies K] [--syzygy DIR] [--nnue FILE]\n");
     return 1;
 }
 

@@ -41,6 +41,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
+#include "eval/eval.h"
+#include "eval/nnue/nnue.h"
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/tablebase.h"
@@ -73,6 +75,7 @@ struct Config {
     std::string openings;
     int random_plies = -1;  // -1: the default (8 from the start position, none after an opening)
     std::string syzygy;
+    std::string network;  // empty: the hand-written evaluation; "built-in" or a network file
 };
 
 using Record = uint8_t[DATAGEN_RECORD_BYTES];
@@ -112,7 +115,7 @@ bool read_count(const char* text, uint64_t min, uint64_t max, uint64_t* value) {
 void usage() {
     fprintf(stderr,
             "usage: vorn datagen [--threads N] [--positions N] [--nodes N] [--out FILE] [--seed N]\n"
-            "                    [--openings EPD] [--random-plies K] [--syzygy DIR]\n"
+            "                    [--openings EPD] [--random-plies K] [--syzygy DIR] [--nnue FILE]\n"
             "  --threads N       worker processes (default: every core)\n"
             "  --positions N     positions to append (default 1000000)\n"
             "  --nodes N         nodes searched per move (default 5000)\n"
@@ -121,7 +124,9 @@ void usage() {
             "  --openings EPD    start from random positions of this file\n"
             "  --random-plies K  random plies after the start (default 8 from the start\n"
             "                    position, none after an opening)\n"
-            "  --syzygy DIR      adjudicate by these Syzygy tables\n");
+            "  --syzygy DIR      adjudicate by these Syzygy tables\n"
+            "  --nnue FILE       evaluate with this network (\"built-in\": the built-in one)\n"
+            "                    instead of the hand-written evaluation\n");
 }
 
 bool parse_arguments(int argc, char** argv, Config* config) {
@@ -153,6 +158,9 @@ bool parse_arguments(int argc, char** argv, Config* config) {
             config->openings = value;
         } else if (strcmp(name, "--syzygy") == 0) {
             config->syzygy = value;
+        } else if (strcmp(name, "--nnue") == 0) {
+            config->network = value;
+            ok = value[0] != '\0';
         } else {
             fprintf(stderr, "vorn datagen: unknown argument %s\n", name);
             return false;
@@ -356,6 +364,11 @@ void worker_setup(const Config& config) {
     option_set("Threads", "1");
     init();
     if (!config.syzygy.empty()) tb_set_path(config.syzygy.c_str());
+    // The network was loaded before the workers started; the option turns it on.
+    if (!config.network.empty()) {
+        option_set("Use NNUE", "true");
+        eval_read_options();
+    }
     search_detached = true;
 }
 
@@ -607,6 +620,13 @@ int datagen_command(int argc, char** argv) {
     engine_startup(false);
     std::vector<std::string> openings;
     if (!config.openings.empty() && !load_openings(config.openings, &openings)) return 1;
+    if (!config.network.empty() && config.network != "built-in") {
+        std::string message;
+        if (!nnue_use_file(config.network.c_str(), &message)) {
+            fprintf(stderr, "vorn datagen: %s\n", message.c_str());
+            return 1;
+        }
+    }
     if (!config.syzygy.empty() && !tb_available())
         fprintf(stderr, "vorn datagen: this build reads no tablebases: --syzygy is ignored\n");
 

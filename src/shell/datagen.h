@@ -27,7 +27,7 @@ void datagen_pack(const Board* board, int score_white, int result, uint32_t game
                   uint8_t out[DATAGEN_RECORD_BYTES]);
 
 // "vorn datagen [--threads N] [--positions N] [--nodes N] [--out FILE]
-// [--seed N] [--openings EPD] [--random-plies K] [--syzygy DIR]"; returns the
+// [--seed N] [--openings EPD] [--random-plies K] [--syzygy DIR] [--nnue FILE]"; returns the
 // exit status (1 with a message on standard error for bad arguments, an
 // unreadable opening file or an unwritable output file).
 int datagen_command(int argc, char** argv);

@@ -195,10 +195,32 @@ TEST(DatagenProcess, BadArgumentsAndFilesEndWithStatusOne) {
         {{"--nodes", "12x"}, "bad value for --nodes"},
         {{"--positions"}, "needs a value"},
         {{"--colour", "white"}, "unknown argument"},
+        {{"--nnue", "/nonexistent-directory/net.nnue"}, "refused (cannot open"},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_EQ(run_datagen(c.args, &err), 1) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
+}
+
+// One worker with a seed plays the same games again; with the network it
+// plays other games (the scores are the network's).
+TEST(DatagenProcess, SameSeedSameRecordsAndTheNetworkPlaysOtherwise) {
+    std::vector<std::vector<uint8_t>> runs;
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{},
+                                                  std::vector<std::string>{"--nnue", "built-in"}}) {
+        const std::string path = temp_path("seeded.bin");
+        std::remove(path.c_str());
+        std::vector<std::string> args = {"--threads", "1",      "--positions", "60",    "--nodes",
+                                         "600",       "--seed", "3",           "--out", path};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string err;
+        ASSERT_EQ(run_datagen(args, &err), 0) << err;
+        runs.push_back(read_file(path));
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(runs[0].size(), 60u * DATAGEN_RECORD_BYTES);
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_NE(runs[0], runs[2]);
 }
