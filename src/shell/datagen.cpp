@@ -73,7 +73,10 @@ struct Config {
     std::string out = "data.bin";
     uint64_t seed = 1;
     std::string openings;
-    int random_plies = -1;  // -1: the default (8 from the start position, none after an opening)
+    // -1: the default, 8 from the start position and 2 after an opening: the
+    // search of a fixed node budget from an emptied table plays the same game
+    // from the same start, and an opening file has a few thousand starts.
+    int random_plies = -1;
     std::string syzygy;
     std::string network;  // empty: the hand-written evaluation; "built-in" or a network file
 };
@@ -123,7 +126,7 @@ void usage() {
             "  --seed N          seed of the random choices (default 1)\n"
             "  --openings EPD    start from random positions of this file\n"
             "  --random-plies K  random plies after the start (default 8 from the start\n"
-            "                    position, none after an opening)\n"
+            "                    position, 2 after an opening)\n"
             "  --syzygy DIR      adjudicate by these Syzygy tables\n"
             "  --nnue FILE       evaluate with this network (\"built-in\": the built-in one)\n"
             "                    instead of the hand-written evaluation\n");
@@ -276,7 +279,7 @@ bool set_start(Worker* worker, int* plies) {
     } else {
         const auto& openings = *worker->openings;
         board_from_fen(&position_board, openings[splitmix(&worker->rng) % openings.size()].c_str());
-        if (random_plies < 0) random_plies = 0;
+        if (random_plies < 0) random_plies = 2;
     }
     *plies = 0;
     for (int i = 0; i < random_plies; i++) {
