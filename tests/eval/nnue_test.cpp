@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -146,6 +147,81 @@ TEST_F(NnueTest, OutputEqualsTheTrainersForwardPass) {
                 << name << ": " << line.fen;
             start_stack(board);
             EXPECT_EQ(nnue_evaluate(&board), line.value) << name << ": " << line.fen;
+        }
+    }
+}
+
+namespace {
+
+// A network file of random weights in the given ranges.
+std::vector<uint8_t> random_network(int hidden, int activation, int weight_span, int output_span,
+                                    uint64_t seed) {
+    std::vector<uint8_t> out;
+    auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    auto next = [&seed](int span) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(2 * span + 1)) - span;
+    };
+    for (const char* c = "VORNNNUE"; *c != '\0'; c++) out.push_back(static_cast<uint8_t>(*c));
+    for (uint32_t v :
+         {1u, 768u, static_cast<uint32_t>(hidden), static_cast<uint32_t>(activation), 255u, 64u, 400u})
+        put(v, 4);
+    for (int i = 0; i < 768 * hidden; i++) put(static_cast<uint16_t>(next(weight_span)), 2);
+    for (int i = 0; i < hidden; i++) put(static_cast<uint16_t>(next(weight_span) + 100), 2);
+    for (int i = 0; i < 2 * hidden; i++) put(static_cast<uint16_t>(next(output_span)), 2);
+    put(static_cast<uint32_t>(next(5000)), 4);
+    put(nnue_checksum(out.data(), out.size()), 4);
+    return out;
+}
+
+// The output as the file format defines it, term by term in int64 with the
+// int32 sum of the format.
+int reference_output(const Network& net, const int16_t* us, const int16_t* them) {
+    int64_t sum = 0;
+    for (int half = 0; half < 2; half++) {
+        const int16_t* sums = half == 0 ? us : them;
+        for (int j = 0; j < net.hidden; j++) {
+            const int64_t a = std::min<int64_t>(std::max<int64_t>(sums[j], 0), net.qa);
+            const int64_t w = net.output_weights[half * net.hidden + j];
+            sum += net.activation == 0 ? a * w : a * w * a;
+        }
+    }
+    const int64_t sum32 = static_cast<int32_t>(static_cast<uint32_t>(sum));
+    const int64_t before = net.activation == 0 ? sum32 + net.output_bias : sum32 / net.qa + net.output_bias;
+    return static_cast<int>(before * net.scale / (static_cast<int64_t>(net.qa) * net.qb));
+}
+
+}  // namespace
+
+// Hidden sizes that leave a remainder after the vector lanes, both
+// activations, and output weights whose products with QA do not fit 16 bits
+// (the squared activation then takes its wide path): the output equals the
+// format's definition at every fixture position.
+TEST_F(NnueTest, OutputFollowsTheFormatForOddSizesAndLargeWeights) {
+    const std::vector<FixtureLine> lines = read_fixture(DATA_DIR + "/fixture0.txt");
+    for (int hidden : {1, 20, 40, 100}) {
+        for (int activation : {0, 1}) {
+            for (int output_span : {127, 2000}) {
+                const std::vector<uint8_t> bytes = random_network(
+                    hidden, activation, 60, output_span, static_cast<uint64_t>(hidden * 7 + activation));
+                Network net;
+                std::string error;
+                ASSERT_TRUE(nnue_parse(bytes.data(), bytes.size(), &net, &error)) << error;
+                EXPECT_EQ(net.narrow_product, output_span == 127);
+                for (const FixtureLine& line : lines) {
+                    const Board board = board_of(line.fen);
+                    std::vector<int16_t> sums(2 * static_cast<size_t>(hidden));
+                    nnue_refresh(&net, &board, sums.data());
+                    const int16_t* us = sums.data() + board.side_to_move * hidden;
+                    const int16_t* them = sums.data() + (board.side_to_move ^ 1) * hidden;
+                    EXPECT_EQ(nnue_output(&net, us, them), reference_output(net, us, them))
+                        << "H " << hidden << ", activation " << activation << ", span " << output_span << ": "
+                        << line.fen;
+                }
+                nnue_free(&net);
+            }
         }
     }
 }
