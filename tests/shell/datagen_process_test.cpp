@@ -204,12 +204,13 @@ TEST(DatagenProcess, BadArgumentsAndFilesEndWithStatusOne) {
     }
 }
 
-// One worker with a seed plays the same games again; with the network it
-// plays other games (the scores are the network's).
+// One worker with a seed plays the same games again; with another
+// evaluation (a network of the test data) it plays other games.
 TEST(DatagenProcess, SameSeedSameRecordsAndTheNetworkPlaysOtherwise) {
     std::vector<std::vector<uint8_t>> runs;
-    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{},
-                                                  std::vector<std::string>{"--nnue", "built-in"}}) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{},
+          std::vector<std::string>{"--nnue", VORN_TEST_NNUE_DIR "/fixture1.nnue"}}) {
         const std::string path = temp_path("seeded.bin");
         std::remove(path.c_str());
         std::vector<std::string> args = {"--threads", "1",      "--positions", "60",    "--nodes",
