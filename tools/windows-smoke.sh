@@ -143,7 +143,7 @@ grep -q '^id name Vorn$' "$log" || fail "no \"id name Vorn\""
 # The same options as every other build (LISTED_OPTIONS of the UCI process
 # tests), the tablebase ones included although this build cannot read tables.
 options=$(grep -c '^option name ' "$log")
-[ "$options" -eq 41 ] || fail "$options option lines instead of 41"
+[ "$options" -eq 43 ] || fail "$options option lines instead of 43"
 send isready
 expect readyok 20
 send "setoption name SyzygyPath value C:\\syzygy"

@@ -8,6 +8,24 @@
 
 using namespace makemove_detail;
 
+namespace {
+
+// The accumulator note of a special move: the men that left and arrived.
+void note_special(const Board* board, int removed_count, const int* removed, int added_count,
+                  const int* added) {
+    NnueEntry* entry = nnue_push();
+    if (entry == nullptr) return;
+    entry->key = board->position_key;
+    entry->removed_count = static_cast<uint8_t>(removed_count);
+    entry->added_count = static_cast<uint8_t>(added_count);
+    for (int i = 0; i < removed_count; i++) entry->removed[i] = static_cast<uint16_t>(removed[i]);
+    for (int i = 0; i < added_count; i++) entry->added[i] = static_cast<uint16_t>(added[i]);
+}
+
+int man_of(Piece piece, Square sq) { return nnue_man(piece_index[piece], square_index[sq]); }
+
+}  // namespace
+
 // Castling moves the king and its rook at once; in Chess960 either may stay
 // where it is, or land on the other's square, so both leave their squares
 // before either arrives. The list slots go with the men.
@@ -75,9 +93,13 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
     if (special == MOVE_CASTLE) {
         // The king's destination may hold the castling rook: nothing is captured.
         const CastleRule& rule = board->castle_rule[castle_right_of(move_to_index(move))];
+        const Piece rook = squares[rule.rook_from];
+        const int removed[2] = {man_of(piece, from), man_of(rook, rule.rook_from)};
+        const int added[2] = {man_of(piece, to), man_of(rook, rule.rook_to)};
         castle_men<true>(board, mover, from, to, rule.rook_from, rule.rook_to);
         board->halfmove_clock++;
         board->recapture_square = NO_SQUARE;
+        note_special(board, 2, removed, 2, added);
         return;
     }
 
@@ -96,6 +118,9 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
 
     Square capture_square = special == MOVE_EN_PASSANT ? to ^ 16 : to;
     Piece captured = squares[capture_square];
+    int removed[2] = {man_of(piece, from), 0};
+    int removed_count = 1;
+    if (captured != EMPTY) removed[removed_count++] = man_of(captured, capture_square);
     if (captured != EMPTY) {
         undo->captured = true;
         undo->capture_square = capture_square;
@@ -116,8 +141,12 @@ void board_make_special(Board* board, UndoRecord* undo, Move move) {
         while (slot > 0 && promoted > squares[list[slot - 1]]) slot--;
         add_man<true>(board, promoted, to, slot);
         board->recapture_square = to;
+        const int added[1] = {man_of(promoted, to)};
+        note_special(board, removed_count, removed, 1, added);
     } else {
         relocate_man<true>(board, from, to, piece);
+        const int added[1] = {man_of(piece, to)};
+        note_special(board, removed_count, removed, 1, added);
     }
 }
 
@@ -160,9 +189,11 @@ void board_make_null(Board* board, NullUndo* undo) {
     // A reset clock keeps the repetition test from looking back across a null move.
     board->halfmove_clock = 0;
     board->recapture_square = NO_SQUARE;
+    note_special(board, 0, nullptr, 0, nullptr);
 }
 
 void board_unmake_null(Board* board, const NullUndo* undo) {
+    nnue_pop();
     board->key_history_size--;
     board->side_to_move = undo->side_to_move;
     board->halfmove_clock = undo->halfmove_clock;

@@ -13,6 +13,9 @@
 // The one include upwards from the board: the board keeps the piece-square
 // sums of the evaluation up to date as moves are made, from its tables.
 #include "eval/pst.h"
+// The same kind of exception: make and unmake note their changes on the
+// learned evaluation's accumulator stack (a single test while it is off).
+#include "eval/nnue/accumulator.h"
 
 // The fields from side_to_move to material_key lie as the same fields of the
 // board record do, gap included: making a move copies them from the board in
@@ -316,6 +319,19 @@ inline void make_plain(Board* board, UndoRecord* undo, Move move) {
     board->pst_endgame = endgame;
     board->halfmove_clock = clock;
     board->recapture_square = recapture;
+
+    if (NnueEntry* entry = nnue_push()) {
+        entry->key = key;
+        entry->removed[0] = static_cast<uint16_t>(nnue_man(index, static_cast<int>(from_index)));
+        entry->added[0] = static_cast<uint16_t>(nnue_man(index, static_cast<int>(to_index)));
+        entry->removed_count = 1;
+        entry->added_count = 1;
+        if (captured != EMPTY) {
+            entry->removed[1] =
+                static_cast<uint16_t>(nnue_man(piece_index[captured], static_cast<int>(to_index)));
+            entry->removed_count = 2;
+        }
+    }
 }
 
 }  // namespace makemove_detail
@@ -337,6 +353,7 @@ void board_unmake_special(Board* board, const UndoRecord* undo, Move move);
 
 inline void board_unmake_move(Board* board, const UndoRecord* undo, Move move) {
     using namespace makemove_detail;
+    nnue_pop();
     if (move_is_special(move)) {
         board_unmake_special(board, undo, move);
         return;

@@ -14,6 +14,7 @@
 #include "board/tables.h"
 #include "eval/king.h"
 #include "eval/material.h"
+#include "eval/nnue/nnue.h"
 #include "eval/passer.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
@@ -302,12 +303,14 @@ void eval_thread_start() {
 }
 
 void eval_thread_end() {
+    nnue_thread_end();
     free(score_cache);
     score_cache = nullptr;
     live_score_cache = nullptr;
 }
 
 int eval_position(const Board* board, int alpha, int beta) {
+    if (nnue_enabled) return nnue_evaluate(board);
     ScoreEntry* cached = nullptr;
     if (live_score_cache != nullptr) {
         cached = score_slot(live_score_cache, board);
@@ -335,6 +338,7 @@ void eval_read_options() {
     king_safety_margin = clamp(o.king_safety_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = o.king_safety_variant;
     lone_king_rule = !o.classic;
+    nnue_enabled = o.use_nnue && !o.classic && nnue_network()->hidden > 0;
     score_cache_note_weights();
     score_cache_clear();
     live_score_cache = score_cache_usable ? score_cache : nullptr;

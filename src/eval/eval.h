@@ -27,6 +27,7 @@ struct EvalOptions {
     bool king_safety_variant;  // "Vorn King Safety"
     int king_safety_margin;    // "Vorn King Safety Margin"
     bool classic;              // "Classic Search": the design's evaluation, no later rule
+    bool use_nnue;             // "Use NNUE": the learned evaluation (off under "Classic Search")
 };
 
 extern EvalOptions eval_options;

@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "eval/nnue/nnue.h"
 #include "search/clock.h"
 #include "search/full.h"
 #include "search/picker.h"
@@ -58,6 +59,7 @@ void search_board_copy() {
     size_t keys = static_cast<size_t>(from->key_history_size) * sizeof from->key_history[0];
     std::memcpy(&search_board, from, head);
     std::memcpy(search_board.key_history, from->key_history, keys);
+    nnue_search_root(&search_board);
 }
 
 void best_line_empty(BestLine* line) {

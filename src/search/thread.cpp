@@ -40,6 +40,7 @@
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
+#include "eval/nnue/nnue.h"
 #include "eval/pawn.h"
 #include "search/picker.h"
 #include "search/search.h"
@@ -120,6 +121,7 @@ void helper_board_copy() {
     size_t keys = static_cast<size_t>(root_board.key_history_size) * sizeof root_board.key_history[0];
     std::memcpy(&helper_board, &root_board, head);
     std::memcpy(helper_board.key_history, root_board.key_history, keys);
+    nnue_search_root(&helper_board);
 }
 
 // One helper search: iterative deepening over the root, every other helper

@@ -16,12 +16,14 @@
 #include "book/book.h"
 #include "eval/eval.h"
 #include "eval/material.h"
+#include "eval/nnue/nnue.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "shell/datagen.h"
 #include "shell/loop.h"
 #include "shell/option.h"
 #include "shell/position.h"
@@ -89,7 +91,18 @@ void cli_eval_print(const Board* board, const char* fen) {
         send("Blend (white): %d", trace.blended);
     }
     send("Side to move: %s", board->side_to_move == WHITE ? "white" : "black");
-    send("Evaluation: %d", trace.score);
+    // The learned evaluation of the same position, and the one in use.
+    send("Classic evaluation: %d", trace.score);
+    const Network* net = nnue_network();
+    int network_score = 0;
+    if (net->hidden > 0) {
+        network_score = nnue_evaluate(board);
+        send("NNUE evaluation: %d (network %s, %d hidden units)", network_score, nnue_network_name().c_str(),
+             net->hidden);
+    } else {
+        send("NNUE evaluation: none (no network loaded)");
+    }
+    send("Evaluation: %d", nnue_enabled ? network_score : trace.score);
 }
 
 namespace {
@@ -132,9 +145,6 @@ int eval_command(int argc, char** argv) {
     return 0;
 }
 
-// The classic settings: the original design's search and evaluation.
-void cli_use_classic_settings() { option_set("Classic Search", "true"); }
-
 // One line per benchmark position, printed as soon as it is searched.
 void bench_print_position(int index) {
     char move[8];
@@ -164,22 +174,30 @@ int bench_command(int argc, char** argv) {
         return 1;
     }
     engine_startup(false);
-    if (classic) cli_use_classic_settings();
-    bench_run(depth, true, threads);
+    bench_run(depth, true, threads, classic);
     return 0;
 }
 
 }  // namespace
 
+// The classic settings: the original design's search and evaluation.
+void cli_use_classic_settings() {
+    option_set("Classic Search", "true");
+    option_set("Use NNUE", "false");
+}
+
 int cli_main(int argc, char** argv) {
     if (strcmp(argv[1], "perft") == 0) return perft_command(argc, argv);
     if (strcmp(argv[1], "eval") == 0) return eval_command(argc, argv);
     if (strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
+    if (strcmp(argv[1], "datagen") == 0) return datagen_command(argc, argv);
     fprintf(stderr,
             "usage: vorn                  the UCI engine\n"
             "       vorn perft [--chess960] DEPTH [FEN]\n"
             "       vorn eval [FEN]\n"
-            "       vorn bench [--classic] [DEPTH] [THREADS]\n");
+            "       vorn bench [--classic] [DEPTH] [THREADS]\n"
+            "       vorn datagen [--threads N] [--positions N] [--nodes N] [--out FILE] [--seed N]\n"
+            "                    [--openings EPD] [--random-plies K] [--syzygy DIR] [--nnue FILE]\n");
     return 1;
 }
 
@@ -203,14 +221,13 @@ const char* cli_fen(int argc, char** argv, int first, char* buffer, int size) {
     return buffer;
 }
 
-uint64_t bench_run(int depth, bool print, int threads) {
+uint64_t bench_run(int depth, bool print, int threads, bool classic) {
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
     // depend on options are read again as after a "setoption". The classic
-    // settings, set before by "vorn bench --classic", are kept.
-    bool classic = option_get_bool("Classic Search");
+    // settings go on top of the defaults.
     option_init();
-    if (classic) option_set("Classic Search", "true");
+    if (classic) cli_use_classic_settings();
     option_set("Hash", "16");
     option_set("OwnBook", "false");
     char threads_text[16];

@@ -46,4 +46,5 @@ void cli_eval_print(const Board* board, const char* fen);
 // standard output. The engine's start-up steps must have run. With threads
 // above 1 that many threads search (the count then varies from run to run);
 // the pool is back at one thread afterwards.
-uint64_t bench_run(int depth, bool print, int threads = 1);
+// With classic, the classic settings apply on top of the defaults.
+uint64_t bench_run(int depth, bool print, int threads = 1, bool classic = false);

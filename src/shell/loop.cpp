@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "eval/king.h"
 #include "eval/material.h"
+#include "eval/nnue/nnue.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 #include "eval/pst.h"
@@ -165,6 +166,7 @@ void init() {
     material_read_options();
     material_init();
     pst_init();
+    nnue_init();
     eval_read_options();
     mobility_init();
     king_attack_init();

@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/io.h"
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/eval.h"
+#include "eval/nnue/nnue.h"
 #include "search/settings.h"
 #include "search/tablebase.h"
 #include "search/thread.h"
@@ -67,6 +69,10 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"UCI_Elo", true, "1675", "spin", "min 1350 max 2000", nullptr},
     // The chances of win, draw and loss with every score (shell/wdl.h).
     {"UCI_ShowWDL", true, "false", "check", "", nullptr},
+    // The learned evaluation (eval/nnue/): on, the static evaluation is the
+    // network's; "<empty>" is the built-in network.
+    {"Use NNUE", true, "false", "check", "", nullptr},
+    {"EvalFile", true, "<empty>", "string", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -126,6 +132,7 @@ void option_publish() {
     eval->king_safety_variant = option_get_bool("Vorn King Safety");
     eval->king_safety_margin = option_get_int("Vorn King Safety Margin");
     eval->classic = option_get_bool("Classic Search");
+    eval->use_nnue = option_get_bool("Use NNUE");
 
     book_options.own_book = option_get_bool("OwnBook");
     search->syzygy_probe_depth = option_get_int("SyzygyProbeDepth");
@@ -241,6 +248,13 @@ void parse_setoption(char* line) {
 
     // Syzygy: a new path loads its tables at once.
     if (string_equal_nocase(name, "SyzygyPath")) tb_set_path(option_get("SyzygyPath"));
+    // A network file is read at once; one that cannot be used leaves the
+    // network in use as it was, and either way one line says what happened.
+    if (string_equal_nocase(name, "EvalFile")) {
+        std::string message;
+        nnue_use_file(option_get("EvalFile"), &message);
+        send("info string %s", message.c_str());
+    }
 
     if (engine_state.initialised && string_equal_nocase(name, "Hash") && option_get_int("Hash") >= 4) {
         tt_allocate(option_get_int("Hash"));

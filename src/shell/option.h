@@ -10,7 +10,7 @@ struct OptionRow {
     char* value;
 };
 
-constexpr int OPTION_COUNT = 43;
+constexpr int OPTION_COUNT = 45;
 
 extern OptionRow option_table[OPTION_COUNT + 1];
 

@@ -13,7 +13,7 @@
 namespace {
 
 const std::string BANNER = "Vorn 1.0 UCI by Bellweather and Corvane";
-constexpr int LISTED_OPTIONS = 41;
+constexpr int LISTED_OPTIONS = 43;
 
 // The output of a whole dialogue after the banner; the banner is checked.
 std::vector<std::string> dialogue(const std::string& input, int* status, std::string* err) {
