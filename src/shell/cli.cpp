@@ -128,9 +128,6 @@ int eval_command(int argc, char** argv) {
     return 0;
 }
 
-// The classic settings: the original design's search and evaluation.
-void cli_use_classic_settings() { option_set("Classic Search", "true"); }
-
 // One line per benchmark position, printed as soon as it is searched.
 void bench_print_position(int index) {
     char move[8];
@@ -160,8 +157,7 @@ int bench_command(int argc, char** argv) {
         return 1;
     }
     engine_startup(false);
-    if (classic) cli_use_classic_settings();
-    bench_run(depth, true, threads);
+    bench_run(depth, true, threads, classic);
     return 0;
 }
 
@@ -199,13 +195,18 @@ const char* cli_fen(int argc, char** argv, int first, char* buffer, int size) {
     return buffer;
 }
 
-uint64_t bench_run(int depth, bool print, int threads) {
+// The classic settings: the original design's search and evaluation.
+void cli_use_classic_settings() { option_set("Classic Search", "true"); }
+
+uint64_t bench_run(int depth, bool print, int threads, bool classic) {
     // Default options apart from a fixed 16 MiB table and no book, so that no
     // file in the working directory can change the result; the settings that
-    // depend on options are read again as after a "setoption".
+    // depend on options are read again as after a "setoption". The classic
+    // settings come after the defaults, which would otherwise reset them.
     option_init();
     option_set("Hash", "16");
     option_set("OwnBook", "false");
+    if (classic) cli_use_classic_settings();
     char threads_text[16];
     snprintf(threads_text, sizeof threads_text, "%d", threads);
     option_set("Threads", threads_text);

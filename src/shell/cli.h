@@ -42,5 +42,6 @@ void cli_eval_print(const Board* board, const char* fen);
 // one line per position and the final "<nodes> nodes <nps> nps" line go to
 // standard output. The engine's start-up steps must have run. With threads
 // above 1 that many threads search (the count then varies from run to run);
-// the pool is back at one thread afterwards.
-uint64_t bench_run(int depth, bool print, int threads = 1);
+// the pool is back at one thread afterwards. With classic, the classic
+// settings are set after the defaults (and stay set afterwards).
+uint64_t bench_run(int depth, bool print, int threads = 1, bool classic = false);
