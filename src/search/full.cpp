@@ -109,7 +109,15 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.searched_count = 0;
     node.futility_known = false;
     node.futility_value = 0;
+    node.static_eval = SCORE_NONE;
     prune_settle(&node);
+
+    // 6b. Reverse futility pruning: far enough above beta near the leaves,
+    // the node fails high on its static evaluation (see prune.h for when).
+    if (reverse_futility_applies(&node)) {
+        node.static_eval = eval_position(board, alpha, beta);
+        if (reverse_futility_prunes(&node)) return node.static_eval;
+    }
 
     // 7. Null move.
     if (null_move_allowed(&node)) {

@@ -26,6 +26,7 @@ struct SearchNode {
     int searched_count;  // moves searched so far at this node
     bool futility_known;
     int futility_value;  // static evaluation plus margin, computed at first use
+    int static_eval;     // the static evaluation where a rule needs it, SCORE_NONE elsewhere
     // Settled by prune_settle once the fields above are known: the parts of
     // the per-move rules that are the same for every move of the node. A
     // rule that never applies at the node has a depth limit that no new
@@ -135,6 +136,22 @@ inline int history_reduction(const SearchNode* node, int new_depth, int history_
         node->depth >= 8)
         return 2;
     return 1;
+}
+
+// Reverse futility pruning (the static null move): a node near the leaves
+// whose static evaluation stands above beta by a margin that grows with depth
+// fails high at once, at that evaluation. Sound only where a fail-high needs
+// no proof by a move: off the principal variation, not in check, and with no
+// mate or tablebase score at stake in the window.
+constexpr int REVERSE_FUTILITY_DEPTH = 6;
+constexpr int REVERSE_FUTILITY_MARGIN = 80;  // per ply of depth
+inline bool reverse_futility_applies(const SearchNode* node) {
+    return search_settings.reverse_futility && node->node_kind != 0 && !node->in_check &&
+           node->depth <= REVERSE_FUTILITY_DEPTH && node->beta > -SCORE_TB_WIN_BOUND &&
+           node->beta < SCORE_TB_WIN_BOUND;
+}
+inline bool reverse_futility_prunes(const SearchNode* node) {
+    return node->static_eval - REVERSE_FUTILITY_MARGIN * node->depth >= node->beta;
 }
 
 bool null_move_allowed(const SearchNode* node);

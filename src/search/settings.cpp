@@ -46,6 +46,8 @@ static void settings_read_options() {
     s->qs_check_plies = read_spin(o->qs_check_plies, 0, 2);
     qs_check_limit = 1 - s->qs_check_plies;
     s->classic = o->classic;
+    const bool modern = !s->classic;
+    s->reverse_futility = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

@@ -53,6 +53,8 @@ struct SearchSettings {
     int qs_check_plies;
     // The design's search exactly: every technique added since is off.
     bool classic;
+    // The techniques added since the design, each on unless classic is set.
+    bool reverse_futility;  // a node far above beta near the leaves fails high at once
 };
 
 extern SearchSettings search_settings;
