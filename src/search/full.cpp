@@ -33,6 +33,34 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
     tt_store(board->position_key, best_move, depth, lower, upper);
 }
 
+// The design's search of one move of a node: the history reduction, the
+// principal-variation search, and a reduced move that beats alpha searched
+// again one ply deeper (not at its full depth).
+static int search_move_classic(Board* board, const SearchNode* node, UndoRecord* undo, Move m, int new_depth,
+                               int ratio, int best, bool check, Move* line) {
+    const int beta = node->beta, height = node->height;
+    int reduction = history_reduction(node, new_depth, ratio);
+    new_depth -= reduction;
+
+    board_make_move(board, undo, m);
+    int value;
+    if (node->node_kind != 0 || best == SCORE_NONE) {
+        value = -full_search_after(board, -beta, -node->alpha, new_depth, height + 1, line, -node->node_kind,
+                                   m, !check);
+    } else {
+        // A later move of a principal-variation node must first prove it is better.
+        value = -full_search_after(board, -node->alpha - 1, -node->alpha, new_depth, height + 1, line, 1, m,
+                                   !check);
+        if (value > node->alpha)
+            value = -full_search_after(board, -beta, -node->alpha, new_depth, height + 1, line, 0, m, !check);
+    }
+    if (reduction > 0 && value > node->alpha)
+        value = -full_search_after(board, -beta, -node->alpha, new_depth + 1, height + 1, line,
+                                   -node->node_kind, m, !check);
+    board_unmake_move(board, undo, m);
+    return value;
+}
+
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
     // The leaves never get here: full_search_after hands depth 0 and below to
@@ -183,27 +211,34 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             history_pruned = true;
             continue;
         }
-        int reduction = history_reduction(&node, new_depth, ratio);
-        new_depth -= reduction;
 
-        board_make_move(board, &undo, m);
         int value;
-        if (node.node_kind != 0 || best == SCORE_NONE) {
-            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line,
-                                       -node.node_kind, m, !check);
-        } else {
-            // A later move of a principal-variation node must first prove it is better.
-            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m,
-                                       !check);
-            if (value > node.alpha)
+        if (search_settings.late_move_reduction) {
+            // Late move reductions: a reduced null-window search first, the
+            // full depth when it beats alpha, and the full window last on the
+            // principal variation.
+            const int move_number = node.searched_count + 1;
+            const int reduction = late_move_reduction(&node, new_depth, move_number, move_is_quiet(m, board),
+                                                      picker_is_killer(&picker, m), check, ratio);
+            const int child_kind = node.node_kind == 0 ? 1 : -node.node_kind;
+            board_make_move(board, &undo, m);
+            if (node.node_kind == 0 && best == SCORE_NONE) {
                 value =
                     -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m, !check);
+            } else {
+                value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth - reduction,
+                                           height + 1, line, child_kind, m, !check);
+                if (reduction > 0 && value > node.alpha)
+                    value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1,
+                                               line, child_kind, m, !check);
+                if (node.node_kind == 0 && value > node.alpha && value < beta)
+                    value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m,
+                                               !check);
+            }
+            board_unmake_move(board, &undo, m);
+        } else {
+            value = search_move_classic(board, &node, &undo, m, new_depth, ratio, best, check, line);
         }
-        // A reduced move that beats alpha is searched again one ply deeper.
-        if (reduction > 0 && value > node.alpha)
-            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line,
-                                       -node.node_kind, m, !check);
-        board_unmake_move(board, &undo, m);
         if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
 
         if (value > best) {

@@ -4,6 +4,8 @@
 
 #include "search/prune.h"
 
+#include <cmath>
+
 #include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -16,6 +18,16 @@
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/settings.h"
+
+int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+
+// Filled once at start-up: nothing reads it before the first search.
+static const bool lmr_table_filled = [] {
+    for (int d = 1; d < LMR_TABLE_SIZE; d++)
+        for (int n = 1; n < LMR_TABLE_SIZE; n++)
+            lmr_table[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+    return true;
+}();
 
 bool null_move_allowed(const SearchNode* node) {
     if (node->depth < 2 || node->node_kind == 0) return false;

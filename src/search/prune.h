@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/passer.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/settings.h"
 
@@ -152,6 +153,34 @@ inline bool reverse_futility_applies(const SearchNode* node) {
 }
 inline bool reverse_futility_prunes(const SearchNode* node) {
     return node->static_eval - REVERSE_FUTILITY_MARGIN * node->depth >= node->beta;
+}
+
+// Late move reductions: the later a move comes and the deeper the node, the
+// less it is likely to matter, so it is first searched shallower by
+// lmr_table[depth][move number], about ln(depth) * ln(number) / 2 plies. A
+// reduced move that beats alpha is searched again at the full depth, so a
+// reduction only delays what a good move is found to be: sound at any node.
+constexpr int LMR_TABLE_SIZE = 64;
+extern int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+
+// The reduction of a move about to be searched at new_depth at the node, as
+// the move_number-th move (from 1); 0 for moves that are never reduced.
+// quiet: no capture or promotion; killer: one of the node's killers;
+// history_ratio: as picker_history_ratio.
+inline int late_move_reduction(const SearchNode* node, int new_depth, int move_number, bool quiet,
+                               bool killer, bool gives_check, int history_ratio) {
+    if (node->depth < 3 || node->in_check || !quiet) return 0;
+    if (move_number <= (node->node_kind == 0 ? 2 : 1)) return 0;
+    int d = node->depth < LMR_TABLE_SIZE ? node->depth : LMR_TABLE_SIZE - 1;
+    int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
+    int r = lmr_table[d][n];
+    if (node->node_kind == 0) r--;
+    if (killer || gives_check) r--;
+    // A move that has rarely been good is reduced more, one that often was less.
+    if (history_ratio < search_settings.history_threshold / 2) r++;
+    if (history_ratio >= HISTORY_RATIO_ONE * 3 / 4 && !killer) r--;
+    if (r > new_depth - 1) r = new_depth - 1;
+    return r > 0 ? r : 0;
 }
 
 bool null_move_allowed(const SearchNode* node);

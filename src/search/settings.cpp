@@ -48,6 +48,7 @@ static void settings_read_options() {
     s->classic = o->classic;
     const bool modern = !s->classic;
     s->reverse_futility = modern;
+    s->late_move_reduction = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

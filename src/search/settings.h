@@ -54,7 +54,8 @@ struct SearchSettings {
     // The design's search exactly: every technique added since is off.
     bool classic;
     // The techniques added since the design, each on unless classic is set.
-    bool reverse_futility;  // a node far above beta near the leaves fails high at once
+    bool reverse_futility;     // a node far above beta near the leaves fails high at once
+    bool late_move_reduction;  // late moves reduced by the logarithmic table, re-searched at full depth
 };
 
 extern SearchSettings search_settings;
