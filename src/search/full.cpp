@@ -206,6 +206,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             picker_keep_only_futility_spared(&picker);
             continue;
         }
+        // Late move pruning (see prune.h for when it is sound).
+        const bool quiet = move_is_quiet(m, board);
+        if (late_move_prunes(&node, quiet, check)) continue;
+
         int ratio = picker_history_ratio(&picker);
         if (history_prunes(&node, new_depth, ratio)) {
             history_pruned = true;
@@ -218,7 +222,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             // full depth when it beats alpha, and the full window last on the
             // principal variation.
             const int move_number = node.searched_count + 1;
-            const int reduction = late_move_reduction(&node, new_depth, move_number, move_is_quiet(m, board),
+            const int reduction = late_move_reduction(&node, new_depth, move_number, quiet,
                                                       picker_is_killer(&picker, m), check, ratio);
             const int child_kind = node.node_kind == 0 ? 1 : -node.node_kind;
             board_make_move(board, &undo, m);

@@ -183,6 +183,20 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
     return r > 0 ? r : 0;
 }
 
+// Late move pruning: off the principal variation near the leaves, once a
+// node has searched 3 + depth * depth moves its later quiet moves that give
+// no check are skipped, as moves that late so rarely matter. Sound as a
+// pruning rule only where a fail-low needs no exact score: off the
+// principal variation and not in check; it never skips the last chance of a
+// node without a score, as the count is reached only after moves were
+// searched.
+constexpr int LATE_MOVE_PRUNING_DEPTH = 8;
+inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_check) {
+    if (!search_settings.late_move_pruning || node->node_kind == 0 || node->in_check) return false;
+    if (node->depth > LATE_MOVE_PRUNING_DEPTH || !quiet || gives_check) return false;
+    return node->searched_count >= 3 + node->depth * node->depth;
+}
+
 bool null_move_allowed(const SearchNode* node);
 
 enum NullOutcome {

@@ -49,6 +49,7 @@ static void settings_read_options() {
     const bool modern = !s->classic;
     s->reverse_futility = modern;
     s->late_move_reduction = modern;
+    s->late_move_pruning = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

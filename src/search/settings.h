@@ -56,6 +56,7 @@ struct SearchSettings {
     // The techniques added since the design, each on unless classic is set.
     bool reverse_futility;     // a node far above beta near the leaves fails high at once
     bool late_move_reduction;  // late moves reduced by the logarithmic table, re-searched at full depth
+    bool late_move_pruning;    // quiet moves after a count that grows with depth skipped near the leaves
 };
 
 extern SearchSettings search_settings;
