@@ -147,7 +147,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         if (reverse_futility_prunes(&node)) return node.static_eval;
     }
 
-    // 7. Null move.
+    // 7. Null move; the adaptive one asks the static evaluation.
+    if (search_settings.null_move_adaptive && !node.in_check && node.static_eval == SCORE_NONE &&
+        node_kind != 0)
+        node.static_eval = eval_position(board, alpha, beta);
     if (null_move_allowed(&node)) {
         switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
             case NULL_CUTOFF:

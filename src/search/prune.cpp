@@ -36,6 +36,9 @@ bool null_move_allowed(const SearchNode* node) {
     // With only the king (and pawns) zugzwang is too likely.
     const Board* board = node->board;
     if (board->piece_list_size[board->side_to_move] < 2) return false;
+    // The adaptive null move is tried only from a static evaluation at or
+    // above beta: below it, passing is unlikely to fail high.
+    if (search_settings.null_move_adaptive) return node->static_eval >= node->beta;
     if (search_settings.null_move_fail_high_only && node->depth > search_settings.null_move_reduction + 1)
         return eval_position(board, node->alpha, node->beta) >= node->beta;
     return true;
@@ -46,13 +49,20 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
     int beta = node->beta;
     Move line[PV_SIZE];
 
+    // The adaptive reduction: 3 plies, one more per 4 plies of depth and one
+    // more per 200 of static evaluation over beta, up to 3 more.
+    int reduction = search_settings.null_move_reduction;
+    if (search_settings.null_move_adaptive) {
+        int margin = (node->static_eval - beta) / 200;
+        reduction = 3 + node->depth / 4 + (margin < 3 ? margin : 3);
+    }
+
     NullUndo undo;
     board_make_null(board, &undo);
     // After the pass the other side is to move, and it is not in check: its
     // king stood unattacked in the node's position, which is legal.
-    int value =
-        -full_search_after(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
-                           node->height + 1, line, -node->node_kind, NO_MOVE, true);
+    int value = -full_search_after(board, -beta, 1 - beta, node->depth - reduction - 1, node->height + 1,
+                                   line, -node->node_kind, NO_MOVE, true);
     board_unmake_null(board, &undo);
 
     // A deep fail-high is trusted only when a reduced search of the real

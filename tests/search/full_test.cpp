@@ -104,6 +104,7 @@ TEST_F(FullSearchTest, TableBoundsCutOffOnlyOutsideThePrincipalVariation) {
 }
 
 TEST_F(FullSearchTest, NullMoveCutoffReturnsAtMostTheMateBoundAndNoMove) {
+    set_option("Classic Search", "true");  // the design's null move, tried without an evaluation
     // White mates at once whatever it does, so passing still "mates" in three
     // plies; the null move proves no mate, so the cut-off is capped.
     Board board = board_of("k7/8/1K6/8/8/8/8/7R w - - 0 1");

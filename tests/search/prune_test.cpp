@@ -24,6 +24,7 @@ class PruneTest : public SearchTest {
         node.searched_count = 0;
         node.futility_known = false;
         node.futility_value = 0;
+        node.static_eval = SCORE_NONE;
         prune_settle(&node);
         return node;
     }
@@ -169,6 +170,7 @@ TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
 }
 
 TEST_F(PruneTest, NullMoveConditions) {
+    set_option("Classic Search", "true");  // the design's null move; the adaptive one below
     Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
     Board pawns_only = board_of("4k3/8/8/8/8/8/P7/4K3 w - - 0 1");
     Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
