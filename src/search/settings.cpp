@@ -52,6 +52,7 @@ static void settings_read_options() {
     s->late_move_pruning = modern;
     s->null_move_adaptive = modern;
     s->improving = modern;
+    s->move_ordering = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

@@ -59,6 +59,7 @@ struct SearchSettings {
     bool late_move_pruning;    // quiet moves after a count that grows with depth skipped near the leaves
     bool null_move_adaptive;   // the null move's reduction grows with depth and the margin over beta
     bool improving;            // the static evaluation against two plies before shapes the margins
+    bool move_ordering;        // counter move, continuation and capture histories with gravity updates
 };
 
 extern SearchSettings search_settings;
