@@ -53,6 +53,7 @@ static void settings_read_options() {
     s->null_move_adaptive = modern;
     s->improving = modern;
     s->move_ordering = modern;
+    s->quiescence_table = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

@@ -60,6 +60,7 @@ struct SearchSettings {
     bool null_move_adaptive;   // the null move's reduction grows with depth and the margin over beta
     bool improving;            // the static evaluation against two plies before shapes the margins
     bool move_ordering;        // counter move, continuation and capture histories with gravity updates
+    bool quiescence_table;     // the quiescence search ends on a bound of the table
 };
 
 extern SearchSettings search_settings;
