@@ -308,6 +308,9 @@ static bool move_taken_by_earlier_line(Move move, int line_index) {
     return false;
 }
 
+// The first widening of the root window when aspiration_widening is on.
+constexpr int ROOT_WINDOW_STEP = 40;
+
 int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
     const int line_index = search_info.multipv;
     BestLine* line = &search_best[line_index];
@@ -349,7 +352,40 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         board_make_move(board, &undo, move);
         int v;
         child_pv[0] = NO_MOVE;
-        if (first_iteration || best == SCORE_NONE) {
+        if (search_settings.aspiration_widening) {
+            // The aspiration window widens on the side the score fell out
+            // of, by a step that doubles each time, until the score is inside
+            // or that side of the window is open. A later move that fails high
+            // is searched again the same way, so that its score is exact.
+            int step = ROOT_WINDOW_STEP;
+            if (first_iteration || best == SCORE_NONE) {
+                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                while ((v <= alpha && alpha > -SCORE_MATE) || (v >= beta && beta < SCORE_MATE)) {
+                    if (v <= alpha) {
+                        alpha = v - step > -SCORE_MATE ? v - step : -SCORE_MATE;
+                        old_alpha = alpha;
+                    } else {
+                        beta = v + step < SCORE_MATE ? v + step : SCORE_MATE;
+                    }
+                    step *= 2;
+                    v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                }
+            } else {
+                v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
+                if (v > alpha) {
+                    search_root.best_changed = true;
+                    search_root.easy_move = false;
+                    search_root.time_to_stop = false;
+                    search_send(search_report.currmove);
+                    v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                    while (v >= beta && beta < SCORE_MATE) {
+                        beta = v + step < SCORE_MATE ? v + step : SCORE_MATE;
+                        step *= 2;
+                        v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                    }
+                }
+            }
+        } else if (first_iteration || best == SCORE_NONE) {
             v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             if (v <= alpha) {
                 old_alpha = -SCORE_MATE;

@@ -54,6 +54,7 @@ static void settings_read_options() {
     s->improving = modern;
     s->move_ordering = modern;
     s->quiescence_table = modern;
+    s->aspiration_widening = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

@@ -61,6 +61,7 @@ struct SearchSettings {
     bool improving;            // the static evaluation against two plies before shapes the margins
     bool move_ordering;        // counter move, continuation and capture histories with gravity updates
     bool quiescence_table;     // the quiescence search ends on a bound of the table
+    bool aspiration_widening;  // a root score outside the window widens it step by step
 };
 
 extern SearchSettings search_settings;
