@@ -55,6 +55,7 @@ static void settings_read_options() {
     s->move_ordering = modern;
     s->quiescence_table = modern;
     s->aspiration_widening = modern;
+    s->time_scaling = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

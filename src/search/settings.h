@@ -62,6 +62,7 @@ struct SearchSettings {
     bool move_ordering;        // counter move, continuation and capture histories with gravity updates
     bool quiescence_table;     // the quiescence search ends on a bound of the table
     bool aspiration_widening;  // a root score outside the window widens it step by step
+    bool time_scaling;         // the time of a move follows the stability of the best move and score
 };
 
 extern SearchSettings search_settings;
