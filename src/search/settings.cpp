@@ -56,6 +56,7 @@ static void settings_read_options() {
     s->quiescence_table = modern;
     s->aspiration_widening = modern;
     s->time_scaling = modern;
+    s->singular_extension = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

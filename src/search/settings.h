@@ -63,6 +63,7 @@ struct SearchSettings {
     bool quiescence_table;     // the quiescence search ends on a bound of the table
     bool aspiration_widening;  // a root score outside the window widens it step by step
     bool time_scaling;         // the time of a move follows the stability of the best move and score
+    bool singular_extension;   // a table move far better than the rest is extended; multi-cut
 };
 
 extern SearchSettings search_settings;
