@@ -67,23 +67,6 @@ static int search_move_classic(Board* board, const SearchNode* node, UndoRecord*
 static thread_local Move excluded_move[HEIGHT_MAX];
 constexpr int SINGULAR_DEPTH = 8;
 
-// The static evaluation of every node by height, SCORE_NONE for a node in
-// check, for the improving flag; the root's entry is SCORE_NONE.
-static thread_local int eval_stack[HEIGHT_MAX + 1];
-
-static void node_evaluate_improving(SearchNode* node) {
-    const int height = node->height;
-    if (node->in_check) {
-        eval_stack[height] = SCORE_NONE;
-        return;
-    }
-    node->static_eval = eval_position(node->board, node->alpha, node->beta);
-    eval_stack[height] = node->static_eval;
-    int before = height >= 2 ? eval_stack[height - 2] : SCORE_NONE;
-    if (before == SCORE_NONE && height >= 4) before = eval_stack[height - 4];
-    node->improving = before == SCORE_NONE || node->static_eval > before;
-}
-
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
     // The leaves never get here: full_search_after hands depth 0 and below to
@@ -169,11 +152,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.futility_known = false;
     node.futility_value = 0;
     node.static_eval = SCORE_NONE;
-    node.improving = false;
     prune_settle(&node);
-
-    // 6a. The static evaluation and whether it improves on two plies before.
-    if (search_settings.improving) node_evaluate_improving(&node);
 
     // 6b. Reverse futility pruning: far enough above beta near the leaves,
     // the node fails high on its static evaluation (see prune.h for when).
@@ -362,7 +341,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
 
     search_info.node_count++;
     search_info.check_countdown--;
-    eval_stack[0] = SCORE_NONE;
     // A search left by an abort may have left a move out at some height.
     for (Move& excluded : excluded_move) excluded = NO_MOVE;
     if (line_index == 0)

@@ -28,11 +28,6 @@ struct SearchNode {
     bool futility_known;
     int futility_value;  // static evaluation plus margin, computed at first use
     int static_eval;     // the static evaluation where a rule needs it, SCORE_NONE elsewhere
-    // The static evaluation is above that of two plies before (four when the
-    // side was in check then; true when neither is known): the position is
-    // getting better for the side to move, and the pruning rules are then
-    // less eager to prune. False where the settings leave it out.
-    bool improving;
     // Settled by prune_settle once the fields above are known: the parts of
     // the per-move rules that are the same for every move of the node. A
     // rule that never applies at the node has a depth limit that no new
@@ -157,7 +152,7 @@ inline bool reverse_futility_applies(const SearchNode* node) {
            node->beta < SCORE_TB_WIN_BOUND;
 }
 inline bool reverse_futility_prunes(const SearchNode* node) {
-    return node->static_eval - REVERSE_FUTILITY_MARGIN * (node->depth - node->improving) >= node->beta;
+    return node->static_eval - REVERSE_FUTILITY_MARGIN * node->depth >= node->beta;
 }
 
 // Late move reductions: the later a move comes and the deeper the node, the
@@ -180,7 +175,6 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
     int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
     int r = lmr_table[d][n];
     if (node->node_kind == 0) r--;
-    if (search_settings.improving && !node->improving) r++;
     if (killer || gives_check) r--;
     // A move that has rarely been good is reduced more, one that often was less.
     if (history_ratio < search_settings.history_threshold / 2) r++;
@@ -200,9 +194,7 @@ constexpr int LATE_MOVE_PRUNING_DEPTH = 8;
 inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_check) {
     if (!search_settings.late_move_pruning || node->node_kind == 0 || node->in_check) return false;
     if (node->depth > LATE_MOVE_PRUNING_DEPTH || !quiet || gives_check) return false;
-    int count = 3 + node->depth * node->depth;
-    if (search_settings.improving && !node->improving) count /= 2;
-    return node->searched_count >= count;
+    return node->searched_count >= 3 + node->depth * node->depth;
 }
 
 bool null_move_allowed(const SearchNode* node);

@@ -25,7 +25,6 @@ class PruneTest : public SearchTest {
         node.futility_known = false;
         node.futility_value = 0;
         node.static_eval = SCORE_NONE;
-        node.improving = false;
         prune_settle(&node);
         return node;
     }
@@ -38,22 +37,21 @@ TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves
         const char* name;
         Board* board;
         int depth, kind, beta, eval;
-        bool improving, prunes;
+        bool prunes;
     };
     const Case cases[] = {
-        {"margin reached", &board, 3, 1, 0, 240, false, true},
-        {"margin missed by one", &board, 3, 1, 0, 239, false, false},
-        {"improving: a ply less of margin", &board, 3, 1, 0, 160, true, true},
-        {"principal variation", &board, 3, 0, 0, 1000, false, false},
-        {"in check", &in_check, 3, 1, 0, 1000, false, false},
-        {"too deep", &board, 7, 1, 0, 5000, false, false},
-        {"a tablebase win at stake", &board, 3, 1, SCORE_TB_WIN_BOUND, 29500, false, false},
-        {"a loss at stake", &board, 3, -1, -SCORE_TB_WIN_BOUND, 0, false, false},
+        {"margin reached", &board, 3, 1, 0, 240, true},
+        {"margin missed by one", &board, 3, 1, 0, 239, false},
+        {"deepest", &board, 6, 1, 0, 480, true},
+        {"principal variation", &board, 3, 0, 0, 1000, false},
+        {"in check", &in_check, 3, 1, 0, 1000, false},
+        {"too deep", &board, 7, 1, 0, 5000, false},
+        {"a tablebase win at stake", &board, 3, 1, SCORE_TB_WIN_BOUND, 29500, false},
+        {"a loss at stake", &board, 3, -1, -SCORE_TB_WIN_BOUND, 0, false},
     };
     for (const Case& c : cases) {
         SearchNode node = node_of(c.board, c.depth, c.kind, c.beta - 1, c.beta);
         node.static_eval = c.eval;
-        node.improving = c.improving;
         EXPECT_EQ(reverse_futility_applies(&node) && reverse_futility_prunes(&node), c.prunes) << c.name;
     }
     set_option("Classic Search", "true");
@@ -68,22 +66,21 @@ TEST_F(PruneTest, LateMovePruningCountsSearchedMovesOffThePrincipalVariation) {
         const char* name;
         Board* board;
         int depth, kind, searched;
-        bool improving, quiet, check, prunes;
+        bool quiet, check, prunes;
     };
     const Case cases[] = {
-        {"count reached", &board, 2, 1, 7, true, true, false, true},
-        {"one short", &board, 2, 1, 6, true, true, false, false},
-        {"not improving: half the count", &board, 2, 1, 3, false, true, false, true},
-        {"a capture", &board, 2, 1, 40, false, false, false, false},
-        {"a check", &board, 2, 1, 40, false, true, true, false},
-        {"principal variation", &board, 2, 0, 40, false, true, false, false},
-        {"in check", &in_check, 2, 1, 40, false, true, false, false},
-        {"too deep", &board, 9, 1, 200, false, true, false, false},
+        {"count reached", &board, 2, 1, 7, true, false, true},
+        {"one short", &board, 2, 1, 6, true, false, false},
+        {"deepest", &board, 8, 1, 67, true, false, true},
+        {"a capture", &board, 2, 1, 40, false, false, false},
+        {"a check", &board, 2, 1, 40, true, true, false},
+        {"principal variation", &board, 2, 0, 40, true, false, false},
+        {"in check", &in_check, 2, 1, 40, true, false, false},
+        {"too deep", &board, 9, 1, 200, true, false, false},
     };
     for (const Case& c : cases) {
         SearchNode node = node_of(c.board, c.depth, c.kind, -1, 0);
         node.searched_count = c.searched;
-        node.improving = c.improving;
         EXPECT_EQ(late_move_prunes(&node, c.quiet, c.check), c.prunes) << c.name;
     }
     set_option("Classic Search", "true");
@@ -98,7 +95,6 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
     for (int kind : {0, 1}) {
         for (int depth = 1; depth < 40; depth++) {
             SearchNode node = node_of(&board, depth, kind, -1, 0);
-            node.improving = true;
             for (int number = 1; number < 80; number++) {
                 int r = late_move_reduction(&node, depth - 1, number, true, false, false, 0);
                 EXPECT_GE(r, 0);
