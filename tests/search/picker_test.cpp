@@ -63,7 +63,6 @@ Move raw_move(const char* from, const char* to, int special = 0) {
 class PickerTest : public SearchTest {};
 
 TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptures) {
-    set_option("Classic Search", "true");  // the design's ordering by the plain history
     Board board = board_of(FIXTURE);
     const int height = 3;
     Move trans = find_move(board, "a2a3");
@@ -158,7 +157,6 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
 }
 
 TEST_F(PickerTest, QuietStageOfFutileNodeHoldsOnlySparedMovesInTheSameOrder) {
-    set_option("Classic Search", "true");  // the design's ordering by the plain history
     // Re1 checks and c7 reaches the seventh rank; Rxa7 is a capture. The
     // killer Kg2 is no spared move but keeps its own stage.
     Board board = board_of("4k3/p7/2P5/8/8/8/8/R6K w - - 0 1");
@@ -233,7 +231,6 @@ TEST_F(PickerTest, InvalidKillersAreSkipped) {
 }
 
 TEST_F(PickerTest, QuietMovesFollowHistoryThenGenerationOrder) {
-    set_option("Classic Search", "true");  // the design's ordering by the plain history
     Board board = board_of(START_FEN);
     MoveList quiet;
     quiet.size = 0;
