@@ -16,7 +16,6 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/settings.h"
-#include "search/tt.h"
 
 constexpr int PAWN_VALUE = 100;
 constexpr int PROMOTION_GAIN = 900;  // a queen for the pawn, as the delta estimate counts it
@@ -91,23 +90,6 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
     // 3. Mate-distance pruning.
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
-
-    // 3b. The table: a bound stored by a full-width search (of depth 0 or
-    // more, deeper than any quiescence node) that lies outside the window
-    // ends the node, as that search saw at least what this one would.
-    if (search_settings.quiescence_table) {
-        int move, lower_depth, upper_depth, lower_bound, upper_bound;
-        if (tt_probe(board->position_key, &move, &lower_depth, &upper_depth, &lower_bound, &upper_bound)) {
-            if (lower_depth >= 0) {
-                int low = score_from_tt(lower_bound, height);
-                if (low >= beta) return low;
-            }
-            if (upper_depth >= 0) {
-                int high = score_from_tt(upper_bound, height);
-                if (high <= alpha) return high;
-            }
-        }
-    }
 
     // 4. The checkers: a node in check searches every evasion and one ply more.
     AttackSet attacks;

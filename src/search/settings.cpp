@@ -51,7 +51,6 @@ static void settings_read_options() {
     s->late_move_reduction = modern;
     s->late_move_pruning = modern;
     s->null_move_adaptive = modern;
-    s->quiescence_table = modern;
     s->aspiration_widening = modern;
     s->time_scaling = modern;
     s->singular_extension = modern;
