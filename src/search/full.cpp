@@ -326,9 +326,6 @@ static bool move_taken_by_earlier_line(Move move, int line_index) {
     return false;
 }
 
-static thread_local double root_best_share;
-double full_root_best_share() { return root_best_share; }
-
 // The first widening of the root window when aspiration_widening is on.
 constexpr int ROOT_WINDOW_STEP = 40;
 
@@ -354,9 +351,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
     root.single_reply = list->size == 1 && board_in_check(board);
     Move child_pv[PV_SIZE];
     UndoRecord undo;
-    const uint64_t root_nodes = search_info.node_count;
-    uint64_t best_nodes = 0;
-    root_best_share = 0.0;
 
     for (int p = 0; p < list->size; p++) {
         const Move move = list->move[p];
@@ -373,7 +367,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         // searched with a null window.
         const int new_depth = depth - 1 + extension_of(&root, move);
 
-        const uint64_t move_nodes = search_info.node_count;
         board_make_move(board, &undo, move);
         int v;
         child_pv[0] = NO_MOVE;
@@ -434,7 +427,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         list->value[p] = static_cast<int16_t>(list_value);
 
         if (v > best && (best == SCORE_NONE || v > alpha)) {
-            best_nodes = search_info.node_count - move_nodes;
             line->move = move;
             line->value = v;
             line->flags = v <= alpha ? BOUND_UPPER : (v >= beta ? BOUND_LOWER : BOUND_EXACT);
@@ -454,9 +446,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
     }
 
     movelist_sort(list);
-    if (search_info.node_count > root_nodes)
-        root_best_share =
-            static_cast<double>(best_nodes) / static_cast<double>(search_info.node_count - root_nodes);
     if (old_alpha < best && best < beta) tt_store_line(line->pv, board);
     return best;
 }

@@ -10,8 +10,6 @@
 // taken by an earlier line), each line recorded in search_best and reported;
 // the list is sorted by the values found. Returns the best score.
 int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration);
-// The share of the last full_root's nodes that went into its best line's move.
-double full_root_best_share();
 
 // The full-width search of a node of depth 1 or more; see full_search_after.
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,

@@ -114,32 +114,9 @@ void root_list_fill(MoveList* list) {
     }
 }
 
-// The normal time of the move as the iterations so far have scaled it
-// (time_scaling), search_limits.normal_time otherwise; the time rules and the
-// search check compare with it.
-thread_local double search_normal_time;
-
-// After each iteration (time_scaling): less time when the best move has held
-// for several iterations with most of the nodes, more when it has just
-// changed or the score has dropped; never beyond the maximum time.
-void search_scale_time(int depth, int previous_value, Move* previous_best, int* stable) {
-    const BestLine* line = &search_best[0];
-    *stable = line->move == *previous_best ? *stable + 1 : 0;
-    *previous_best = line->move;
-    double scale = 1.0;
-    if (*stable >= 3 && full_root_best_share() >= 0.5) scale = *stable >= 6 ? 0.5 : 0.7;
-    if (depth > 1 && search_root.best_changed) scale *= 1.4;
-    if (depth > 1 && line->value < previous_value - SCORE_DROP / 2) scale *= 1.3;
-    double normal = search_limits.normal_time * scale;
-    search_normal_time = normal < search_limits.max_time ? normal : search_limits.max_time;
-}
-
 // Iterative deepening; runs below the abort point, so search_check may leave
 // it at any node once the first root search is complete.
 void search_iterate() {
-    search_normal_time = search_limits.normal_time;
-    Move previous_best = NO_MOVE;
-    int stable = 0;
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         for (int i = 0; i <= search_limits.multipv_last; i++) {
             search_info.multipv = i;
@@ -169,8 +146,6 @@ void search_iterate() {
                 search_root.fail_low = false;
             }
 
-            if (search_settings.time_scaling && i == 0)
-                search_scale_time(depth, search_root.last_value, &previous_best, &stable);
             search_root.last_value = search_best[0].value;
 
             if (search_limits.depth_is_limited && i >= search_limits.multipv_last &&
@@ -180,7 +155,7 @@ void search_iterate() {
 
             if (search_limits.time_is_limited) {
                 const double t = search_info.time;
-                const double normal = search_normal_time;
+                const double normal = search_limits.normal_time;
                 if (t >= normal && !search_root.fail_low_before) search_root.time_to_stop = true;
                 if (t >= 0.2 * normal && search_root.easy_move) search_root.time_to_stop = true;
                 if (t >= 0.6 * normal && !search_root.fail_low_before && !search_root.best_changed)
@@ -377,8 +352,8 @@ void search_check() {
     bool out_of_budget = false;
     if (search_limits.time_is_limited) {
         if (search_info.time >= search_limits.max_time) out_of_budget = true;
-        if (search_info.time >= search_normal_time && !search_root.fail_low && !search_root.fail_low_before &&
-            search_root.move_pos == 0)
+        if (search_info.time >= search_limits.normal_time && !search_root.fail_low &&
+            !search_root.fail_low_before && search_root.move_pos == 0)
             out_of_budget = true;
     }
     if (node_limit_reached()) out_of_budget = true;
