@@ -61,10 +61,6 @@ static int search_move_classic(Board* board, const SearchNode* node, UndoRecord*
     return value;
 }
 
-// The move that the singular extension's search leaves out at each height.
-static thread_local Move excluded_move[HEIGHT_MAX];
-constexpr int SINGULAR_DEPTH = 8;
-
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
     // The leaves never get here: full_search_after hands depth 0 and below to
@@ -80,19 +76,11 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     int score;
     if (mate_distance_prunes(board, height, &alpha, &beta, &score)) return score;
 
-    // The singular extension's search of this node without its table move
-    // (see step 8b) is the node's own position: it neither reads nor writes
-    // the table, and none of the steps that end a node early apply to it.
-    const Move excluded = excluded_move[height];
-
     // 4. Transposition table: a move to try first and, off the principal
     // variation, a cut-off from a deep enough bound.
     int trans_move = NO_MOVE;
-    int move = NO_MOVE, lower_depth = -1, upper_depth, lower_bound = 0, upper_bound;
-    bool table_hit = false;
-    if (excluded == NO_MOVE &&
-        tt_probe(board->position_key, &move, &lower_depth, &upper_depth, &lower_bound, &upper_bound)) {
-        table_hit = true;
+    int move = NO_MOVE, lower_depth, upper_depth, lower_bound, upper_bound;
+    if (tt_probe(board->position_key, &move, &lower_depth, &upper_depth, &lower_bound, &upper_bound)) {
         trans_move = move;
         if (node_kind != 0) {
             // A stored mate bound holds at any depth.
@@ -114,8 +102,8 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     // 5b. Syzygy: right after a capture or pawn move, a position the tables
     // know ends the node with their result (a bound for a win or a loss, as a
     // mate may score higher), kept in the table above the node's depth.
-    if (excluded == NO_MOVE && tb_cardinality > 0 && board->halfmove_clock == 0 &&
-        board->total_count <= tb_cardinality && depth >= tb_probe_depth && board->castling == 0) {
+    if (tb_cardinality > 0 && board->halfmove_clock == 0 && board->total_count <= tb_cardinality &&
+        depth >= tb_probe_depth && board->castling == 0) {
         int tb_score, tb_bound;
         if (tb_probe_node(board, height, &tb_score, &tb_bound)) {
             int tt_score = score_to_tt(tb_score, height);
@@ -154,7 +142,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
     // 6b. Reverse futility pruning: far enough above beta near the leaves,
     // the node fails high on its static evaluation (see prune.h for when).
-    if (excluded == NO_MOVE && reverse_futility_applies(&node)) {
+    if (reverse_futility_applies(&node)) {
         if (node.static_eval == SCORE_NONE) node.static_eval = eval_position(board, alpha, beta);
         if (reverse_futility_prunes(&node)) return node.static_eval;
     }
@@ -163,7 +151,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     if (search_settings.null_move_adaptive && !node.in_check && node.static_eval == SCORE_NONE &&
         node_kind != 0)
         node.static_eval = eval_position(board, alpha, beta);
-    if (excluded == NO_MOVE && null_move_allowed(&node)) {
+    if (null_move_allowed(&node)) {
         switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
             case NULL_CUTOFF:
                 store_node(board, NO_MOVE, best, entry_alpha, beta, depth, height);
@@ -190,30 +178,6 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         trans_move = line[0];
     }
 
-    // 8b. Singular extension: when the table's lower bound for its move is
-    // deep enough and a search of the other moves at half the depth stays
-    // below that bound by a margin, the table move is the only good one and
-    // is searched a ply deeper. When instead the other moves also reach a
-    // bound at or above beta off the principal variation, several moves fail
-    // high and the node fails high at that bound (multi-cut). The bound is
-    // taken only outside the mate and tablebase range, where it is a
-    // searched score; the verification is a real search, so a mate is never
-    // claimed from it.
-    Move singular_move = NO_MOVE;
-    if (search_settings.singular_extension && excluded == NO_MOVE && table_hit && trans_move == move &&
-        trans_move != NO_MOVE && depth >= SINGULAR_DEPTH && height > 0 && height < 2 * search_info.depth &&
-        lower_depth >= depth - 3 && lower_bound > -SCORE_TB_WIN_BOUND && lower_bound < SCORE_TB_WIN_BOUND) {
-        const int singular_beta = score_from_tt(lower_bound, height) - 2 * depth;
-        excluded_move[height] = trans_move;
-        int value = full_search_node(board, singular_beta - 1, singular_beta, (depth - 1) / 2, height, line,
-                                     1, last_move, no_check);
-        excluded_move[height] = NO_MOVE;
-        if (value < singular_beta)
-            singular_move = trans_move;
-        else if (singular_beta >= beta && node_kind != 0)
-            return singular_beta;
-    }
-
     // 9. The picker; in check its first list holds every legal evasion.
     MovePicker picker;
     picker_init(&picker, board, &attacks, height, trans_move);
@@ -232,11 +196,8 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
         // Whether the move checks decides its extension, and tells the child
         // whether it needs to look for checkers.
-        if (m == excluded) continue;
         bool check = move_gives_check(board, m);
-        int extension = extension_of(&node, m, check);
-        if (m == singular_move && extension == 0) extension = 1;
-        int new_depth = depth - 1 + extension;
+        int new_depth = depth - 1 + extension_of(&node, m, check);
 
         if (futility_prunes(&node, m, new_depth)) {
             if (node.futility_value > best) {
@@ -304,15 +265,12 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     // judged unable to reach alpha, so the node fails low at alpha. Otherwise
     // it is mate or stalemate, which nothing in a table entry could improve on.
     if (best == SCORE_NONE) {
-        // Without its table move the node has no score of its own: it fails low.
-        if (excluded != NO_MOVE) return node.alpha;
         if (!history_pruned) return node.in_check ? height - SCORE_MATE : 0;
         best = node.alpha;
         pv[0] = NO_MOVE;
     }
 
-    // 12. Ordering tables and the table entry (none for the search without the table move).
-    if (excluded != NO_MOVE) return best;
+    // 12. Ordering tables and the table entry.
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
     store_node(board, best_move, best, entry_alpha, beta, depth, height);
     return best;
@@ -335,8 +293,6 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
 
     search_info.node_count++;
     search_info.check_countdown--;
-    // A search left by an abort may have left a move out at some height.
-    for (Move& excluded : excluded_move) excluded = NO_MOVE;
     if (line_index == 0)
         for (int p = 0; p < list->size; p++) list->value[p] = SCORE_NONE;
 

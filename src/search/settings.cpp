@@ -52,7 +52,6 @@ static void settings_read_options() {
     s->late_move_pruning = modern;
     s->null_move_adaptive = modern;
     s->aspiration_widening = modern;
-    s->singular_extension = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

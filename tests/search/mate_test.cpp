@@ -89,8 +89,8 @@ TEST_P(MateSearch, MateInNIsFoundWithItsExactScoreAtDepthTwoNMinusOne) {
         EXPECT_EQ(length, plies) << c.fen;
         EXPECT_TRUE(line_mates(c.fen, line.pv)) << c.fen;
 
-        // Deeper, where the singular extension applies, the score stays the same mate.
-        search_fen(c.fen, plies + 6);  // deep enough for singular extensions
+        // Deeper, the score stays the same mate.
+        search_fen(c.fen, plies + 6);
         EXPECT_EQ(search_best[0].value, SCORE_MATE - plies) << c.fen << " deeper";
         EXPECT_TRUE(line_mates(c.fen, search_best[0].pv)) << c.fen << " deeper";
     }
