@@ -33,6 +33,34 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
     tt_store(board->position_key, best_move, depth, lower, upper);
 }
 
+// The design's search of one move of a node: the history reduction, the
+// principal-variation search, and a reduced move that beats alpha searched
+// again one ply deeper (not at its full depth).
+static int search_move_classic(Board* board, const SearchNode* node, UndoRecord* undo, Move m, int new_depth,
+                               int ratio, int best, bool check, Move* line) {
+    const int beta = node->beta, height = node->height;
+    int reduction = history_reduction(node, new_depth, ratio);
+    new_depth -= reduction;
+
+    board_make_move(board, undo, m);
+    int value;
+    if (node->node_kind != 0 || best == SCORE_NONE) {
+        value = -full_search_after(board, -beta, -node->alpha, new_depth, height + 1, line, -node->node_kind,
+                                   m, !check);
+    } else {
+        // A later move of a principal-variation node must first prove it is better.
+        value = -full_search_after(board, -node->alpha - 1, -node->alpha, new_depth, height + 1, line, 1, m,
+                                   !check);
+        if (value > node->alpha)
+            value = -full_search_after(board, -beta, -node->alpha, new_depth, height + 1, line, 0, m, !check);
+    }
+    if (reduction > 0 && value > node->alpha)
+        value = -full_search_after(board, -beta, -node->alpha, new_depth + 1, height + 1, line,
+                                   -node->node_kind, m, !check);
+    board_unmake_move(board, undo, m);
+    return value;
+}
+
 int full_search_node(Board* board, int alpha, int beta, int depth, int height, Move* pv, int node_kind,
                      Move last_move, bool no_check) {
     // The leaves never get here: full_search_after hands depth 0 and below to
@@ -109,9 +137,20 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.searched_count = 0;
     node.futility_known = false;
     node.futility_value = 0;
+    node.static_eval = SCORE_NONE;
     prune_settle(&node);
 
-    // 7. Null move.
+    // 6b. Reverse futility pruning: far enough above beta near the leaves,
+    // the node fails high on its static evaluation (see prune.h for when).
+    if (reverse_futility_applies(&node)) {
+        if (node.static_eval == SCORE_NONE) node.static_eval = eval_position(board, alpha, beta);
+        if (reverse_futility_prunes(&node)) return node.static_eval;
+    }
+
+    // 7. Null move; the adaptive one asks the static evaluation.
+    if (search_settings.null_move_adaptive && !node.in_check && node.static_eval == SCORE_NONE &&
+        node_kind != 0)
+        node.static_eval = eval_position(board, alpha, beta);
     if (null_move_allowed(&node)) {
         switch (null_move_search(&node, trans_move, &best, &best_move, pv)) {
             case NULL_CUTOFF:
@@ -170,32 +209,43 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             picker_keep_only_futility_spared(&picker);
             continue;
         }
+        // Late move pruning (see prune.h for when it is sound).
+        const bool quiet = move_is_quiet(m, board);
+        if (late_move_prunes(&node, quiet, check)) continue;
+
         int ratio = picker_history_ratio(&picker);
         if (history_prunes(&node, new_depth, ratio)) {
             history_pruned = true;
             continue;
         }
-        int reduction = history_reduction(&node, new_depth, ratio);
-        new_depth -= reduction;
 
-        board_make_move(board, &undo, m);
         int value;
-        if (node.node_kind != 0 || best == SCORE_NONE) {
-            value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line,
-                                       -node.node_kind, m, !check);
-        } else {
-            // A later move of a principal-variation node must first prove it is better.
-            value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1, line, 1, m,
-                                       !check);
-            if (value > node.alpha)
+        if (search_settings.late_move_reduction) {
+            // Late move reductions: a reduced null-window search first, the
+            // full depth when it beats alpha, and the full window last on the
+            // principal variation.
+            const int move_number = node.searched_count + 1;
+            const int reduction = late_move_reduction(&node, new_depth, move_number, quiet,
+                                                      picker_is_killer(&picker, m), check, ratio);
+            const int child_kind = node.node_kind == 0 ? 1 : -node.node_kind;
+            board_make_move(board, &undo, m);
+            if (node.node_kind == 0 && best == SCORE_NONE) {
                 value =
                     -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m, !check);
+            } else {
+                value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth - reduction,
+                                           height + 1, line, child_kind, m, !check);
+                if (reduction > 0 && value > node.alpha)
+                    value = -full_search_after(board, -node.alpha - 1, -node.alpha, new_depth, height + 1,
+                                               line, child_kind, m, !check);
+                if (node.node_kind == 0 && value > node.alpha && value < beta)
+                    value = -full_search_after(board, -beta, -node.alpha, new_depth, height + 1, line, 0, m,
+                                               !check);
+            }
+            board_unmake_move(board, &undo, m);
+        } else {
+            value = search_move_classic(board, &node, &undo, m, new_depth, ratio, best, check, line);
         }
-        // A reduced move that beats alpha is searched again one ply deeper.
-        if (reduction > 0 && value > node.alpha)
-            value = -full_search_after(board, -beta, -node.alpha, new_depth + 1, height + 1, line,
-                                       -node.node_kind, m, !check);
-        board_unmake_move(board, &undo, m);
         if (node.searched_count < PV_SIZE) searched[node.searched_count++] = m;
 
         if (value > best) {
@@ -233,6 +283,9 @@ static bool move_taken_by_earlier_line(Move move, int line_index) {
         if (search_best[k].pv[0] == move) return true;
     return false;
 }
+
+// The first widening of the root window when aspiration_widening is on.
+constexpr int ROOT_WINDOW_STEP = 40;
 
 int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool first_iteration) {
     const int line_index = search_info.multipv;
@@ -273,7 +326,40 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         board_make_move(board, &undo, move);
         int v;
         child_pv[0] = NO_MOVE;
-        if (first_iteration || best == SCORE_NONE) {
+        if (search_settings.aspiration_widening) {
+            // The aspiration window widens on the side the score fell out
+            // of, by a step that doubles each time, until the score is inside
+            // or that side of the window is open. A later move that fails high
+            // is searched again the same way, so that its score is exact.
+            int step = ROOT_WINDOW_STEP;
+            if (first_iteration || best == SCORE_NONE) {
+                v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                while ((v <= alpha && alpha > -SCORE_MATE) || (v >= beta && beta < SCORE_MATE)) {
+                    if (v <= alpha) {
+                        alpha = v - step > -SCORE_MATE ? v - step : -SCORE_MATE;
+                        old_alpha = alpha;
+                    } else {
+                        beta = v + step < SCORE_MATE ? v + step : SCORE_MATE;
+                    }
+                    step *= 2;
+                    v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                }
+            } else {
+                v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
+                if (v > alpha) {
+                    search_root.best_changed = true;
+                    search_root.easy_move = false;
+                    search_root.time_to_stop = false;
+                    search_send(search_report.currmove);
+                    v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                    while (v >= beta && beta < SCORE_MATE) {
+                        beta = v + step < SCORE_MATE ? v + step : SCORE_MATE;
+                        step *= 2;
+                        v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
+                    }
+                }
+            }
+        } else if (first_iteration || best == SCORE_NONE) {
             v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             if (v <= alpha) {
                 old_alpha = -SCORE_MATE;

@@ -4,6 +4,8 @@
 
 #include "search/prune.h"
 
+#include <cmath>
+
 #include "board/attack.h"
 #include "board/legal.h"
 #include "board/makemove.h"
@@ -17,6 +19,16 @@
 #include "search/search.h"
 #include "search/settings.h"
 
+int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+
+// Filled once at start-up: nothing reads it before the first search.
+static const bool lmr_table_filled = [] {
+    for (int d = 1; d < LMR_TABLE_SIZE; d++)
+        for (int n = 1; n < LMR_TABLE_SIZE; n++)
+            lmr_table[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+    return true;
+}();
+
 bool null_move_allowed(const SearchNode* node) {
     if (node->depth < 2 || node->node_kind == 0) return false;
     if (!search_settings.null_move || node->in_check) return false;
@@ -24,6 +36,9 @@ bool null_move_allowed(const SearchNode* node) {
     // With only the king (and pawns) zugzwang is too likely.
     const Board* board = node->board;
     if (board->piece_list_size[board->side_to_move] < 2) return false;
+    // The adaptive null move is tried only from a static evaluation at or
+    // above beta: below it, passing is unlikely to fail high.
+    if (search_settings.null_move_adaptive) return node->static_eval >= node->beta;
     if (search_settings.null_move_fail_high_only && node->depth > search_settings.null_move_reduction + 1)
         return eval_position(board, node->alpha, node->beta) >= node->beta;
     return true;
@@ -34,13 +49,20 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
     int beta = node->beta;
     Move line[PV_SIZE];
 
+    // The adaptive reduction: 3 plies, one more per 4 plies of depth and one
+    // more per 200 of static evaluation over beta, up to 3 more.
+    int reduction = search_settings.null_move_reduction;
+    if (search_settings.null_move_adaptive) {
+        int margin = (node->static_eval - beta) / 200;
+        reduction = 3 + node->depth / 4 + (margin < 3 ? margin : 3);
+    }
+
     NullUndo undo;
     board_make_null(board, &undo);
     // After the pass the other side is to move, and it is not in check: its
     // king stood unattacked in the node's position, which is legal.
-    int value =
-        -full_search_after(board, -beta, 1 - beta, node->depth - search_settings.null_move_reduction - 1,
-                           node->height + 1, line, -node->node_kind, NO_MOVE, true);
+    int value = -full_search_after(board, -beta, 1 - beta, node->depth - reduction - 1, node->height + 1,
+                                   line, -node->node_kind, NO_MOVE, true);
     board_unmake_null(board, &undo);
 
     // A deep fail-high is trusted only when a reduced search of the real

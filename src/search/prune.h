@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/passer.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/settings.h"
 
@@ -26,6 +27,7 @@ struct SearchNode {
     int searched_count;  // moves searched so far at this node
     bool futility_known;
     int futility_value;  // static evaluation plus margin, computed at first use
+    int static_eval;     // the static evaluation where a rule needs it, SCORE_NONE elsewhere
     // Settled by prune_settle once the fields above are known: the parts of
     // the per-move rules that are the same for every move of the node. A
     // rule that never applies at the node has a depth limit that no new
@@ -135,6 +137,68 @@ inline int history_reduction(const SearchNode* node, int new_depth, int history_
         node->depth >= 8)
         return 2;
     return 1;
+}
+
+// Reverse futility pruning (the static null move): a node near the leaves
+// whose static evaluation stands above beta by a margin that grows with depth
+// fails high at once, at that evaluation. Sound only where a fail-high needs
+// no proof by a move: off the principal variation, not in check, and with no
+// mate or tablebase score at stake in the window.
+constexpr int REVERSE_FUTILITY_DEPTH = 6;
+constexpr int REVERSE_FUTILITY_MARGIN = 80;  // per ply of depth
+inline bool reverse_futility_applies(const SearchNode* node) {
+    return search_settings.reverse_futility && node->node_kind != 0 && !node->in_check &&
+           node->depth <= REVERSE_FUTILITY_DEPTH && node->beta > -SCORE_TB_WIN_BOUND &&
+           node->beta < SCORE_TB_WIN_BOUND;
+}
+inline bool reverse_futility_prunes(const SearchNode* node) {
+    return node->static_eval - REVERSE_FUTILITY_MARGIN * node->depth >= node->beta;
+}
+
+// Late move reductions: the later a move comes and the deeper the node, the
+// less it is likely to matter, so it is first searched shallower by
+// lmr_table[depth][move number], about ln(depth) * ln(number) / 2 plies. A
+// reduced move that beats alpha is searched again at the full depth, so a
+// reduction only delays what a good move is found to be: sound at any node.
+constexpr int LMR_TABLE_SIZE = 64;
+extern int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
+
+// The reduction of a move about to be searched at new_depth at the node, as
+// the move_number-th move (from 1); 0 for moves that are never reduced.
+// quiet: no capture or promotion; killer: one of the node's killers;
+// history_ratio: as picker_history_ratio.
+inline int late_move_reduction(const SearchNode* node, int new_depth, int move_number, bool quiet,
+                               bool killer, bool gives_check, int history_ratio) {
+    if (node->depth < 3 || node->in_check || !quiet) return 0;
+    if (move_number <= (node->node_kind == 0 ? 2 : 1)) return 0;
+    int d = node->depth < LMR_TABLE_SIZE ? node->depth : LMR_TABLE_SIZE - 1;
+    int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
+    int r = lmr_table[d][n];
+    if (node->node_kind == 0) r--;
+    if (killer || gives_check) r--;
+    // A move that has rarely been good is reduced more, one that often was less.
+    if (history_ratio < search_settings.history_threshold / 2) r++;
+    if (history_ratio >= HISTORY_RATIO_ONE * 3 / 4 && !killer) r--;
+    if (r > new_depth - 1) r = new_depth - 1;
+    return r > 0 ? r : 0;
+}
+
+// Late move pruning: off the principal variation near the leaves, once a
+// node has searched 3 + depth * depth moves its later quiet moves that give
+// no check are skipped, as moves that late so rarely matter. Sound as a
+// pruning rule only where a fail-low needs no exact score: off the
+// principal variation and not in check; it never skips the last chance of a
+// node without a score, as the count is reached only after moves were
+// searched. Against a bare king it is off: there every move is quiet and the
+// mate is a long manoeuvre of quiet moves that the count would cut (the
+// bishop-and-knight mate was lost to the fifty-move rule with it).
+constexpr int LATE_MOVE_PRUNING_DEPTH = 8;
+inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_check) {
+    if (!search_settings.late_move_pruning || node->node_kind == 0 || node->in_check) return false;
+    if (node->depth > LATE_MOVE_PRUNING_DEPTH || !quiet || gives_check) return false;
+    const int other = node->board->side_to_move ^ 1;
+    if (node->board->piece_list_size[other] < 2 && node->board->pawn_list_size[other] == 0) return false;
+    return node->searched_count >= 3 + node->depth * node->depth;
 }
 
 bool null_move_allowed(const SearchNode* node);

@@ -46,6 +46,15 @@ static void settings_read_options() {
     s->qs_check_plies = read_spin(o->qs_check_plies, 0, 2);
     qs_check_limit = 1 - s->qs_check_plies;
     s->classic = o->classic;
+    // A limited strength plays with the search its levels were fitted with
+    // (search/strength.h): the node caps of the levels count the nodes of the
+    // design's search, which the later techniques would make stronger.
+    const bool modern = !s->classic && !o->limit_strength;
+    s->reverse_futility = modern;
+    s->late_move_reduction = modern;
+    s->late_move_pruning = modern;
+    s->null_move_adaptive = modern;
+    s->aspiration_widening = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

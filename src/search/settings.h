@@ -55,6 +55,12 @@ struct SearchSettings {
     int qs_check_plies;
     // The design's search exactly: every technique added since is off.
     bool classic;
+    // The techniques added since the design, each on unless classic is set.
+    bool reverse_futility;     // a node far above beta near the leaves fails high at once
+    bool late_move_reduction;  // late moves reduced by the logarithmic table, re-searched at full depth
+    bool late_move_pruning;    // quiet moves after a count that grows with depth skipped near the leaves
+    bool null_move_adaptive;   // the null move's reduction grows with depth and the margin over beta
+    bool aspiration_widening;  // a root score outside the window widens it step by step
 };
 
 extern SearchSettings search_settings;

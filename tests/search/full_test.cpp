@@ -104,6 +104,7 @@ TEST_F(FullSearchTest, TableBoundsCutOffOnlyOutsideThePrincipalVariation) {
 }
 
 TEST_F(FullSearchTest, NullMoveCutoffReturnsAtMostTheMateBoundAndNoMove) {
+    set_option("Classic Search", "true");  // the design's null move, tried without an evaluation
     // White mates at once whatever it does, so passing still "mates" in three
     // plies; the null move proves no mate, so the cut-off is capped.
     Board board = board_of("k7/8/1K6/8/8/8/8/7R w - - 0 1");
@@ -150,7 +151,9 @@ TEST_F(FullSearchTest, SingleReplyToACheckIsSearchedOnePlyDeeper) {
 TEST_F(FullSearchTest, NodeWhoseEveryMoveIsHistoryPrunedFailsLowAtAlpha) {
     // Every quiet move has failed at a cut node nine times out of ten, so at
     // depth 1 outside the principal variation all twenty are pruned. The node
-    // has moves: it scores alpha, an upper bound, not a stalemate.
+    // has moves: it scores alpha, an upper bound, not a stalemate. The
+    // design's rules: reverse futility pruning would fail high first.
+    set_option("Classic Search", "true");
     for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) history_total[i] = 10;
     Board board = board_of(START_FEN);
     EXPECT_EQ(search(board, -2000, -1999, 1, 3, 1), -2000);
@@ -165,7 +168,9 @@ TEST_F(FullSearchTest, NodeWhoseEveryMoveIsHistoryPrunedFailsLowAtAlpha) {
 TEST_F(FullSearchTest, CutoffByAQuietMoveTeachesKillersHistoryAndStatistics) {
     // Any move holds the window -20000..-19999 for White, so the first move
     // searched cuts off. With no captures and no table move that is the first
-    // quiet move in generation order.
+    // quiet move in generation order. The design's rules: reverse futility
+    // pruning would fail high without a move.
+    set_option("Classic Search", "true");
     Board board = board_of("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     Move pv[PV_SIZE];
     int value = full_search(&board, -20000, -19999, 3, 4, pv, 1);

@@ -19,9 +19,9 @@
 
 namespace {
 
-// Nodes a move for either side: a few milliseconds of search, far less than
+// Nodes a move for either side: some tens of milliseconds of search, less than
 // a game at 0.1 s a move gives.
-constexpr uint64_t NODES_PER_MOVE = 20000;
+constexpr uint64_t NODES_PER_MOVE = 60000;
 
 // How a game from a start ended: mate of the lone king, stalemate, or the
 // fifty-move rule (no capture or pawn move is possible, so the clock runs from

@@ -24,10 +24,108 @@ class PruneTest : public SearchTest {
         node.searched_count = 0;
         node.futility_known = false;
         node.futility_value = 0;
+        node.static_eval = SCORE_NONE;
         prune_settle(&node);
         return node;
     }
 };
+
+TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves) {
+    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    struct Case {
+        const char* name;
+        Board* board;
+        int depth, kind, beta, eval;
+        bool prunes;
+    };
+    const Case cases[] = {
+        {"margin reached", &board, 3, 1, 0, 240, true},
+        {"margin missed by one", &board, 3, 1, 0, 239, false},
+        {"deepest", &board, 6, 1, 0, 480, true},
+        {"principal variation", &board, 3, 0, 0, 1000, false},
+        {"in check", &in_check, 3, 1, 0, 1000, false},
+        {"too deep", &board, 7, 1, 0, 5000, false},
+        {"a tablebase win at stake", &board, 3, 1, SCORE_TB_WIN_BOUND, 29500, false},
+        {"a loss at stake", &board, 3, -1, -SCORE_TB_WIN_BOUND, 0, false},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(c.board, c.depth, c.kind, c.beta - 1, c.beta);
+        node.static_eval = c.eval;
+        EXPECT_EQ(reverse_futility_applies(&node) && reverse_futility_prunes(&node), c.prunes) << c.name;
+    }
+    set_option("Classic Search", "true");
+    SearchNode node = node_of(&board, 3, 1, -1, 0);
+    EXPECT_FALSE(reverse_futility_applies(&node));
+}
+
+TEST_F(PruneTest, LateMovePruningCountsSearchedMovesOffThePrincipalVariation) {
+    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    struct Case {
+        const char* name;
+        Board* board;
+        int depth, kind, searched;
+        bool quiet, check, prunes;
+    };
+    const Case cases[] = {
+        {"count reached", &board, 2, 1, 7, true, false, true},
+        {"one short", &board, 2, 1, 6, true, false, false},
+        {"deepest", &board, 8, 1, 67, true, false, true},
+        {"a capture", &board, 2, 1, 40, false, false, false},
+        {"a check", &board, 2, 1, 40, true, true, false},
+        {"principal variation", &board, 2, 0, 40, true, false, false},
+        {"in check", &in_check, 2, 1, 40, true, false, false},
+        {"too deep", &board, 9, 1, 200, true, false, false},
+        {"against a bare king", &bare_king, 2, 1, 40, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(c.board, c.depth, c.kind, -1, 0);
+        node.searched_count = c.searched;
+        EXPECT_EQ(late_move_prunes(&node, c.quiet, c.check), c.prunes) << c.name;
+    }
+    set_option("Classic Search", "true");
+    SearchNode node = node_of(&board, 2, 1, -1, 0);
+    node.searched_count = 60;
+    EXPECT_FALSE(late_move_prunes(&node, true, false));
+}
+
+TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
+    Board board = board_of(START_FEN);
+    const int ratio = HISTORY_RATIO_ONE / 2;
+    for (int kind : {0, 1}) {
+        for (int depth = 1; depth < 40; depth++) {
+            SearchNode node = node_of(&board, depth, kind, -1, 0);
+            for (int number = 1; number < 80; number++) {
+                int r = late_move_reduction(&node, depth - 1, number, true, false, false, 0);
+                EXPECT_GE(r, 0);
+                EXPECT_LE(r, depth - 2 > 0 ? depth - 2 : 0) << depth << " " << number;
+                if (depth < 3 || number <= (kind == 0 ? 2 : 1)) EXPECT_EQ(r, 0) << depth << " " << number;
+                // Later moves are reduced at least as much.
+                EXPECT_GE(late_move_reduction(&node, depth - 1, number + 1, true, false, false, ratio),
+                          late_move_reduction(&node, depth - 1, number, true, false, false, ratio));
+            }
+            EXPECT_EQ(late_move_reduction(&node, depth - 1, 30, false, false, false, 0), 0) << "a capture";
+        }
+    }
+    SearchNode deep = node_of(&board, 20, 1, -1, 0);
+    EXPECT_GT(late_move_reduction(&deep, 19, 30, true, false, false, ratio), 2);
+    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    SearchNode evading = node_of(&in_check, 20, 1, -1, 0);
+    EXPECT_EQ(late_move_reduction(&evading, 19, 30, true, false, false, 0), 0);
+}
+
+TEST_F(PruneTest, AdaptiveNullMoveNeedsTheEvaluationAtBeta) {
+    Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    SearchNode high = node_of(&board, 6, 1, -1, 0);
+    high.static_eval = 0;
+    EXPECT_TRUE(null_move_allowed(&high));
+    SearchNode low = node_of(&board, 6, 1, -1, 0);
+    low.static_eval = -1;
+    EXPECT_FALSE(null_move_allowed(&low));
+}
 
 TEST_F(PruneTest, ExtensionsByMoveAndNodeKind) {
     struct Case {
@@ -169,6 +267,7 @@ TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
 }
 
 TEST_F(PruneTest, NullMoveConditions) {
+    set_option("Classic Search", "true");  // the design's null move; the adaptive one below
     Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
     Board pawns_only = board_of("4k3/8/8/8/8/8/P7/4K3 w - - 0 1");
     Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");

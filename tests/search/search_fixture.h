@@ -91,6 +91,7 @@ class SearchTest : public ::testing::Test {
             "Delta Margin",
             "Quiescence Check Plies",
             "Vorn Extended History Pruning",
+            "Classic Search",
         };
         for (const char* name : names) option_set(name, option_find(name)->default_value);
     }
