@@ -99,17 +99,17 @@ def open_records(path, count=None):
     return np.memmap(path, dtype=RECORD_DTYPE, mode="r", shape=(n,))
 
 
-def load_files(specs, count=None):
+def load_files(sources, count=None):
     """The records of several data files in memory, one after the other.
-    Each spec is FILE or FILE:N (the first N records; else `count`, or all).
+    Each source is FILE or FILE:N (the first N records; else `count`, or all).
     Game ids get the file's index in their top four bits, so that games of
     different files stay apart in the split by game."""
-    if len(specs) > 16:
+    if len(sources) > 16:
         raise ValueError("at most 16 data files")
     parts = []
-    for index, spec in enumerate(specs):
-        path, n = spec, count
-        head, sep, tail = spec.rpartition(":")
+    for index, source in enumerate(sources):
+        path, n = source, count
+        head, sep, tail = source.rpartition(":")
         if sep and tail.isdigit():
             path, n = head, int(tail)
         recs = np.array(open_records(path, n))

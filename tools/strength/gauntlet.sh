@@ -92,11 +92,11 @@ main() {
   }
   local name
   for name in $opponents; do
-    opponent_spec "$name" > /dev/null || fail "unknown opponent $name"
-    local spec cmd args
-    spec=$(opponent_spec "$name")
-    cmd=${spec%%|*}
-    args=$(echo "$spec" | cut -d'|' -f2)
+    opponent_entry "$name" > /dev/null || fail "unknown opponent $name"
+    local entry cmd args
+    entry=$(opponent_entry "$name")
+    cmd=${entry%%|*}
+    args=$(echo "$entry" | cut -d'|' -f2)
     [ -x "$cmd" ] || fail "opponent $name: $cmd is not installed"
     check_uci "$cmd" "$args" || fail "opponent $name: $cmd $args does not answer uci with uciok"
   done
@@ -161,7 +161,7 @@ fail() {
 abs_path() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
 
 # "command|args|options" of an opponent, options as fastchess engine fields.
-opponent_spec() {
+opponent_entry() {
   case $1 in
     glaurung) echo "/usr/games/glaurung||option.Threads=1 option.OwnBook=false option.Ponder=false" ;;
     gnuchess) echo "$here/gnuchess-uci.sh||option.OwnBook=false" ;;
@@ -210,11 +210,11 @@ check_uci() {
 # game ended by a crash, a disconnection or an illegal move.
 play() {
   local name=$1 n=$2 first=$3 conc=$4 tcontrol=$5 stem=$6
-  local spec cmd args opts
-  spec=$(opponent_spec "$name")
-  cmd=$(echo "$spec" | cut -d'|' -f1)
-  args=$(echo "$spec" | cut -d'|' -f2)
-  opts=$(echo "$spec" | cut -d'|' -f3)
+  local entry cmd args opts
+  entry=$(opponent_entry "$name")
+  cmd=$(echo "$entry" | cut -d'|' -f1)
+  args=$(echo "$entry" | cut -d'|' -f2)
+  opts=$(echo "$entry" | cut -d'|' -f3)
   local argfield=()
   [ -z "$args" ] || argfield=("args=$args")
   rm -f "$stem.pgn" "$out/config.json"
