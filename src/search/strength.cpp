@@ -129,3 +129,8 @@ void strength_end() {
     strength_choice.depth = line->depth;
     pv_copy(strength_choice.pv, line->pv);
 }
+
+int strength_kept_lines(const BestLine** lines) {
+    *lines = kept;
+    return kept_count;
+}

@@ -44,3 +44,9 @@ extern thread_local BestLine strength_choice;
 void strength_begin();
 void strength_iteration_done();
 void strength_end();
+
+// The lines kept after the last complete iteration of the current search
+// (the ones the choice is made among); returns how many there are. A search
+// stopped by its node cap may leave search_best with a later, partial
+// iteration, so these and not search_best are the lines a choice comes from.
+int strength_kept_lines(const BestLine** lines);

@@ -165,8 +165,13 @@ TEST_F(StrengthSearch, LimitedSearchEndsAtItsCapAndPlaysAKeptLine) {
     ASSERT_NE(strength_choice.move, NO_MOVE);
     EXPECT_TRUE(is_legal(position_board, strength_choice.move));
     EXPECT_EQ(strength_choice.pv[0], strength_choice.move);
+    // The choice comes from the last complete iteration: the cap may stop a
+    // later one halfway, with search_best already reordered.
+    const BestLine* kept = nullptr;
+    const int kept_count = strength_kept_lines(&kept);
+    ASSERT_GE(kept_count, plan.lines);
     bool among_lines = false;
-    for (int i = 0; i < plan.lines; i++) among_lines |= search_best[i].move == strength_choice.move;
+    for (int i = 0; i < plan.lines; i++) among_lines |= kept[i].move == strength_choice.move;
     EXPECT_TRUE(among_lines);
 }
 
