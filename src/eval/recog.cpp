@@ -182,14 +182,15 @@ int knight_distance(const Board* board, int strong, Square lone_king) {
 // corner, and the kings towards each other. The kings' weight is the
 // smaller, so that bringing the king never pays for letting the lone king
 // back to the centre. With a bishop and a knight the lone king's distance
-// from the right corner counts most, so that on the edge it is worse off the
-// nearer it stands to that corner, and the squares it may step to and the
+// from the right corner counts most by far (a step of it weighs about as
+// much as all the other terms together), so that on the edge it is worse
+// off the nearer it stands to that corner, and the squares it may step to and the
 // knight's distance from it count too: the mate comes after the lone king
 // has fled to the other corner, and driving it out along the edge takes a
 // manoeuvre longer than the search sees, whose steps these terms reward.
 constexpr int EDGE_STEP = 20;
 constexpr int KBN_EDGE_STEP = 5;
-constexpr int KBN_CORNER_STEP = 40;
+constexpr int KBN_CORNER_STEP = 200;
 constexpr int KINGS_STEP = 10;
 constexpr int KBN_MOBILITY_STEP = 10;
 constexpr int KBN_KNIGHT_STEP = 5;

@@ -124,9 +124,21 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
     return node->futility_value <= node->alpha;
 }
 
-// A quiet move near the leaves that has rarely been good.
+// Whether the side that is not to move has a bare king. The mates against
+// one are long manoeuvres of quiet moves, each of which looks like the moves
+// before it: pruning or reducing them by move count or by history cuts the
+// manoeuvre (the bishop-and-knight mate was lost to the fifty-move rule so),
+// and the tree is small enough to search them all.
+inline bool against_bare_king(const Board* board) {
+    const int other = board->side_to_move ^ 1;
+    return board->piece_list_size[other] < 2 && board->pawn_list_size[other] == 0;
+}
+
+// A quiet move near the leaves that has rarely been good; never against a
+// bare king outside the classic settings.
 inline bool history_prunes(const SearchNode* node, int new_depth, int history_ratio) {
-    return history_ratio < node->history_prune_limit && new_depth < node->depth;
+    return history_ratio < node->history_prune_limit && new_depth < node->depth &&
+           (search_settings.classic || !against_bare_king(node->board));
 }
 
 // 0, 1 or 2 plies less for a late quiet move that has rarely been good.
@@ -171,6 +183,7 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
                                bool killer, bool gives_check, int history_ratio) {
     if (node->depth < 3 || node->in_check || !quiet) return 0;
     if (move_number <= (node->node_kind == 0 ? 2 : 1)) return 0;
+    if (against_bare_king(node->board)) return 0;
     int d = node->depth < LMR_TABLE_SIZE ? node->depth : LMR_TABLE_SIZE - 1;
     int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
     int r = lmr_table[d][n];
@@ -189,15 +202,12 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
 // pruning rule only where a fail-low needs no exact score: off the
 // principal variation and not in check; it never skips the last chance of a
 // node without a score, as the count is reached only after moves were
-// searched. Against a bare king it is off: there every move is quiet and the
-// mate is a long manoeuvre of quiet moves that the count would cut (the
-// bishop-and-knight mate was lost to the fifty-move rule with it).
+// searched. Against a bare king it is off (against_bare_king).
 constexpr int LATE_MOVE_PRUNING_DEPTH = 8;
 inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_check) {
     if (!search_settings.late_move_pruning || node->node_kind == 0 || node->in_check) return false;
     if (node->depth > LATE_MOVE_PRUNING_DEPTH || !quiet || gives_check) return false;
-    const int other = node->board->side_to_move ^ 1;
-    if (node->board->piece_list_size[other] < 2 && node->board->pawn_list_size[other] == 0) return false;
+    if (against_bare_king(node->board)) return false;
     return node->searched_count >= 3 + node->depth * node->depth;
 }
 

@@ -117,6 +117,27 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
     EXPECT_EQ(late_move_reduction(&evading, 19, 30, true, false, false, 0), 0);
 }
 
+// Against a bare king the mate is a manoeuvre of quiet moves: no move is
+// reduced or pruned by its number or its history, except with the classic
+// settings, where the design's history pruning stays. With the bare king to
+// move the rules are the usual ones.
+TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
+    Board strong = board_of("7k/8/8/8/8/8/8/4KBN1 w - - 0 1");
+    Board lone = board_of("7k/8/8/8/8/8/8/4KBN1 b - - 0 1");
+    SearchNode deep = node_of(&strong, 20, 1, -1, 0);
+    EXPECT_EQ(late_move_reduction(&deep, 19, 30, true, false, false, 0), 0);
+    SearchNode near = node_of(&strong, 3, 1);
+    EXPECT_FALSE(history_prunes(&near, 2, 10));
+    SearchNode lone_deep = node_of(&lone, 20, 1, -1, 0);
+    EXPECT_GT(late_move_reduction(&lone_deep, 19, 30, true, false, false, 0), 0);
+    SearchNode lone_near = node_of(&lone, 3, 1);
+    EXPECT_TRUE(history_prunes(&lone_near, 2, 10));
+
+    set_option("Classic Search", "true");
+    SearchNode classic = node_of(&strong, 3, 1);
+    EXPECT_TRUE(history_prunes(&classic, 2, 10));
+}
+
 TEST_F(PruneTest, AdaptiveNullMoveNeedsTheEvaluationAtBeta) {
     Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
     SearchNode high = node_of(&board, 6, 1, -1, 0);
