@@ -338,7 +338,9 @@ void eval_read_options() {
     king_safety_margin = clamp(o.king_safety_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = o.king_safety_variant;
     lone_king_rule = !o.classic;
-    nnue_enabled = o.use_nnue && !o.classic && nnue_network()->hidden > 0;
+    // A limited strength evaluates as its levels were fitted: with the
+    // hand-written evaluation (as it searches with the design's search).
+    nnue_enabled = o.use_nnue && !o.classic && !o.limit_strength && nnue_network()->hidden > 0;
     score_cache_note_weights();
     score_cache_clear();
     live_score_cache = score_cache_usable ? score_cache : nullptr;

@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "common/fixtures.h"
+#include "eval/eval.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/option.h"
@@ -66,9 +67,12 @@ Played play_out(const char* fen) {
 
 }  // namespace
 
+// The lone-king rule of the hand-written evaluation drives these mates.
 TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
     test_engine_init();
     option_set("OwnBook", "false");
+    option_set("Use NNUE", "false");
+    eval_read_options();
     const char* starts[] = {
         // A bishop and a knight, among them a start 29 moves from mate with
         // best play, and lone kings in the wrong corner and in the centre.
@@ -92,4 +96,6 @@ TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
             << fen << (played.outcome == Outcome::STALEMATE ? ": stalemate" : ": fifty moves") << " after "
             << played.moves;
     }
+    option_set("Use NNUE", option_find("Use NNUE")->default_value);
+    eval_read_options();
 }
