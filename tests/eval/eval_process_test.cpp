@@ -56,6 +56,20 @@ TEST(EvalProcess, LastLineIsTheEvaluationInUse) {
     }
 }
 
+// A bare king against a bishop and a knight: the lone-king rule's score is
+// the evaluation in use, with the network too.
+TEST(EvalProcess, LoneKingRuleIsTheEvaluationInUseWithTheNetwork) {
+    int status = -1;
+    std::vector<std::string> lines = run_eval({"eval", "8/8/8/2k5/8/8/8/KBN5 w - - 0 1"}, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string& hand_written = lines[lines.size() - 3];
+    const std::string prefix = "Classic evaluation: ";
+    ASSERT_EQ(hand_written.compare(0, prefix.size(), prefix), 0) << hand_written;
+    EXPECT_GT(std::stoi(hand_written.substr(prefix.size())), 10000);
+    EXPECT_EQ(lines.back(), "Evaluation: " + hand_written.substr(prefix.size()));
+}
+
 TEST(EvalProcess, BadFenFails) {
     int status = -1;
     std::string err;

@@ -401,6 +401,30 @@ TEST_F(NnueTest, OptionsChooseTheEvaluationAndOffLeavesNoTrace) {
     EXPECT_EQ(bench_run(3, false), default_before);
 }
 
+// With the network in use, a bare king against mating material is scored by
+// the lone-king rule, as in the hand-written evaluation; the classic settings
+// leave the rule out with the network. Other positions, a bare king against
+// material that cannot force mate among them, take the network's score.
+TEST_F(NnueTest, BareKingAgainstMatingMaterialTakesTheLoneKingRule) {
+    set_option("setoption name Use NNUE value true");
+    ASSERT_TRUE(nnue_enabled);
+    for (const char* fen : {"8/8/8/2k5/8/8/8/KBN5 b - - 0 1", "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
+                            "8/8/8/4k3/8/2p5/8/3rK3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        const Board board = board_of(fen);
+        EvalTrace trace;
+        const int rule = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+        EXPECT_EQ(trace.exit, EVAL_EXIT_LONE_KING);
+        EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), rule);
+    }
+    for (const char* fen : {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+                            "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"}) {
+        SCOPED_TRACE(fen);
+        const Board board = board_of(fen);
+        EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), nnue_evaluate(&board));
+    }
+}
+
 // A limited strength evaluates with the hand-written evaluation, with which
 // its levels were fitted, even with "Use NNUE" on; without the limit the
 // network is back.

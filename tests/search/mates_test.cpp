@@ -67,12 +67,23 @@ Played play_out(const char* fen) {
 
 }  // namespace
 
-// The lone-king rule of the hand-written evaluation drives these mates.
-TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
-    test_engine_init();
-    option_set("OwnBook", "false");
-    option_set("Use NNUE", "false");
-    eval_read_options();
+// The lone-king rule drives these mates, with the hand-written evaluation
+// and with the network, which yields to it there.
+class BasicMates : public ::testing::TestWithParam<const char*> {
+   protected:
+    void SetUp() override {
+        test_engine_init();
+        option_set("OwnBook", "false");
+        option_set("Use NNUE", GetParam());
+        eval_read_options();
+    }
+    void TearDown() override {
+        for (const char* name : {"OwnBook", "Use NNUE"}) option_set(name, option_find(name)->default_value);
+        eval_read_options();
+    }
+};
+
+TEST_P(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
     const char* starts[] = {
         // A bishop and a knight, among them a start 29 moves from mate with
         // best play, and lone kings in the wrong corner and in the centre.
@@ -96,6 +107,9 @@ TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
             << fen << (played.outcome == Outcome::STALEMATE ? ": stalemate" : ": fifty moves") << " after "
             << played.moves;
     }
-    option_set("Use NNUE", option_find("Use NNUE")->default_value);
-    eval_read_options();
 }
+
+INSTANTIATE_TEST_SUITE_P(Evaluations, BasicMates, ::testing::Values("false", "true"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 't' ? "Network" : "HandWritten");
+                         });
