@@ -310,7 +310,21 @@ void eval_thread_end() {
 }
 
 int eval_position(const Board* board, int alpha, int beta) {
-    if (nnue_enabled) return nnue_evaluate(board);
+    if (nnue_enabled) {
+        // A bare king against pieces that force mate: the lone-king rule
+        // replaces the network as it replaces every hand-written term. The
+        // network scores these endings nearly flat, and without the rule's
+        // drive the search does not find the mate within the fifty-move rule.
+        // A side has its bare king when its king is its only piece; the
+        // material entry is looked up only then.
+        if (lone_king_rule && ((board->piece_list_size[WHITE] == 1 && board->pawn_list_size[WHITE] == 0) ||
+                               (board->piece_list_size[BLACK] == 1 && board->pawn_list_size[BLACK] == 0))) {
+            int lone_score;
+            if (eval_lone_king(board, material_lookup(board), &lone_score))
+                return lone_score * SIDE_SIGN[board->side_to_move];
+        }
+        return nnue_evaluate(board);
+    }
     ScoreEntry* cached = nullptr;
     if (live_score_cache != nullptr) {
         cached = score_slot(live_score_cache, board);
@@ -338,7 +352,9 @@ void eval_read_options() {
     king_safety_margin = clamp(o.king_safety_margin, -MARGIN_LIMIT, MARGIN_LIMIT);
     king_safety_variant = o.king_safety_variant;
     lone_king_rule = !o.classic;
-    nnue_enabled = o.use_nnue && !o.classic && nnue_network()->hidden > 0;
+    // A limited strength evaluates as its levels were fitted: with the
+    // hand-written evaluation (as it searches with the design's search).
+    nnue_enabled = o.use_nnue && !o.classic && !o.limit_strength && nnue_network()->hidden > 0;
     score_cache_note_weights();
     score_cache_clear();
     live_score_cache = score_cache_usable ? score_cache : nullptr;

@@ -28,6 +28,7 @@ struct EvalOptions {
     int king_safety_margin;    // "Vorn King Safety Margin"
     bool classic;              // "Classic Search": the design's evaluation, no later rule
     bool use_nnue;             // "Use NNUE": the learned evaluation (off under "Classic Search")
+    bool limit_strength;       // "UCI_LimitStrength": the hand-written evaluation, whatever "Use NNUE" says
 };
 
 extern EvalOptions eval_options;

@@ -94,15 +94,15 @@ void cli_eval_print(const Board* board, const char* fen) {
     // The learned evaluation of the same position, and the one in use.
     send("Classic evaluation: %d", trace.score);
     const Network* net = nnue_network();
-    int network_score = 0;
     if (net->hidden > 0) {
-        network_score = nnue_evaluate(board);
-        send("NNUE evaluation: %d (network %s, %d hidden units)", network_score, nnue_network_name().c_str(),
-             net->hidden);
+        send("NNUE evaluation: %d (network %s, %d hidden units)", nnue_evaluate(board),
+             nnue_network_name().c_str(), net->hidden);
     } else {
         send("NNUE evaluation: none (no network loaded)");
     }
-    send("Evaluation: %d", nnue_enabled ? network_score : trace.score);
+    // The evaluation in use: with the network, the lone-king rule still
+    // takes a bare king against mating material.
+    send("Evaluation: %d", eval_position(board, -SCORE_MATE, SCORE_MATE));
 }
 
 namespace {

@@ -360,18 +360,17 @@ bool play_game(Worker* worker, std::vector<uint8_t>* records) {
 }
 
 // The engine state of a worker: default options apart from a small table of
-// its own and no book, and the tables when given.
+// its own and no book, the hand-written evaluation unless a network is given
+// (whatever the default of "Use NNUE"), and the tables when given.
 void worker_setup(const Config& config) {
     option_set("Hash", "16");
     option_set("OwnBook", "false");
     option_set("Threads", "1");
-    init();
-    if (!config.syzygy.empty()) tb_set_path(config.syzygy.c_str());
     // The network was loaded before the workers started; the option turns it on.
-    if (!config.network.empty()) {
-        option_set("Use NNUE", "true");
-        eval_read_options();
-    }
+    option_set("Use NNUE", config.network.empty() ? "false" : "true");
+    init();
+    eval_read_options();
+    if (!config.syzygy.empty()) tb_set_path(config.syzygy.c_str());
     search_detached = true;
 }
 

@@ -71,7 +71,7 @@ OptionRow option_table[OPTION_COUNT + 1] = {
     {"UCI_ShowWDL", true, "false", "check", "", nullptr},
     // The learned evaluation (eval/nnue/): on, the static evaluation is the
     // network's; "<empty>" is the built-in network.
-    {"Use NNUE", true, "false", "check", "", nullptr},
+    {"Use NNUE", true, "true", "check", "", nullptr},
     {"EvalFile", true, "<empty>", "string", "", nullptr},
     {nullptr, false, nullptr, nullptr, nullptr, nullptr},
 };
@@ -133,6 +133,7 @@ void option_publish() {
     eval->king_safety_margin = option_get_int("Vorn King Safety Margin");
     eval->classic = option_get_bool("Classic Search");
     eval->use_nnue = option_get_bool("Use NNUE");
+    eval->limit_strength = option_get_bool("UCI_LimitStrength");
 
     book_options.own_book = option_get_bool("OwnBook");
     search->syzygy_probe_depth = option_get_int("SyzygyProbeDepth");

@@ -19,7 +19,10 @@ const char* const EVAL_OPTIONS[] = {
     "Vorn Lazy Eval", "Vorn Lazy Eval Margin", "Vorn King Safety", "Vorn King Safety Margin",
 };
 
+// These tests are about the hand-written evaluation: they ask for it, whatever
+// "Use NNUE" says by default.
 void reread() {
+    option_set("Use NNUE", "false");
     pawn_read_options();
     material_read_options();
     pst_init();
@@ -93,6 +96,7 @@ int eval_of(const std::string& fen) {
 
 void clear_eval_tables() {
     test_engine_init();
+    reread();
     memset(material_table, 0, sizeof(MaterialEntry) * MATERIAL_TABLE_SIZE);
     memset(pawn_table, 0, sizeof(PawnEntry) * PAWN_TABLE_SIZE);
 }

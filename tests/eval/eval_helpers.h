@@ -1,5 +1,7 @@
 // Helpers shared by the evaluation tests: option changes with the re-reading
 // that "setoption" triggers, square names and colour-flipped mirror positions.
+// The tests of the terms are about the hand-written evaluation: every helper
+// that sets or resets options or clears the tables also sets "Use NNUE" off.
 #pragma once
 
 #include <string>
@@ -23,7 +25,7 @@ int eval_of(const Board& board);
 int eval_of(const std::string& fen);
 
 // Sets every slot of the material and pawn tables to unused, so that a test
-// sees fresh computations.
+// sees fresh computations (with the hand-written evaluation).
 void clear_eval_tables();
 
 // The king-safety term of a position: the opening half, white minus black,

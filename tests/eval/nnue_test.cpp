@@ -23,6 +23,7 @@
 #include "eval/nnue/accumulator.h"
 #include "search/search.h"
 #include "shell/cli.h"
+#include "shell/option.h"
 #include "support/board_text.h"
 
 namespace {
@@ -116,7 +117,8 @@ class NnueTest : public ::testing::Test {
         std::string message;
         nnue_use_file("", &message);
         set_option("setoption name Classic Search value false");
-        set_option("setoption name Use NNUE value false");
+        set_option("setoption name UCI_LimitStrength value false");
+        set_option("setoption name Use NNUE value " + std::string(option_find("Use NNUE")->default_value));
         nnue_search_root(&position_board);
     }
     // The thread's stack set up on the board, as a search root does.
@@ -369,10 +371,12 @@ TEST_F(NnueTest, InvalidFilesAreRefusedAndTheNetworkStays) {
     EXPECT_EQ(nnue_network()->activation, 1);
 }
 
-// "Use NNUE" chooses the network, "Classic Search" overrides it, and with the
-// option off after a search with the network the bench is what it was.
+// "Use NNUE" chooses the network, "Classic Search" overrides it, and after a
+// search with the network the benches of the hand-written evaluation (the
+// classic settings) and of the network (the defaults) are what they were.
 TEST_F(NnueTest, OptionsChooseTheEvaluationAndOffLeavesNoTrace) {
-    const uint64_t before = bench_run(4, false);
+    const uint64_t before = bench_run(4, false, 1, true);
+    const uint64_t default_before = bench_run(3, false);
     const Board board = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     set_option("setoption name Use NNUE value true");
     EXPECT_TRUE(nnue_enabled);
@@ -381,8 +385,8 @@ TEST_F(NnueTest, OptionsChooseTheEvaluationAndOffLeavesNoTrace) {
     EXPECT_FALSE(nnue_enabled);
     set_option("setoption name Classic Search value false");
     EXPECT_TRUE(nnue_enabled);
-    EXPECT_GT(bench_run(3, false), 0u);  // the defaults of the bench: the network off
-    set_option("setoption name Use NNUE value true");
+    EXPECT_EQ(bench_run(3, false), default_before);  // the defaults of the bench: the network on
+    EXPECT_TRUE(nnue_enabled);
     // A search with the network, and then the option off again.
     board_from_fen(&position_board, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     search_detached = true;
@@ -393,5 +397,49 @@ TEST_F(NnueTest, OptionsChooseTheEvaluationAndOffLeavesNoTrace) {
     EXPECT_NE(search_best[0].move, NO_MOVE);
     set_option("setoption name Use NNUE value false");
     EXPECT_FALSE(nnue_enabled);
-    EXPECT_EQ(bench_run(4, false), before);
+    EXPECT_EQ(bench_run(4, false, 1, true), before);
+    EXPECT_EQ(bench_run(3, false), default_before);
+}
+
+// With the network in use, a bare king against mating material is scored by
+// the lone-king rule, as in the hand-written evaluation; the classic settings
+// leave the rule out with the network. Other positions, a bare king against
+// material that cannot force mate among them, take the network's score.
+TEST_F(NnueTest, BareKingAgainstMatingMaterialTakesTheLoneKingRule) {
+    set_option("setoption name Use NNUE value true");
+    ASSERT_TRUE(nnue_enabled);
+    for (const char* fen : {"8/8/8/2k5/8/8/8/KBN5 b - - 0 1", "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
+                            "8/8/8/4k3/8/2p5/8/3rK3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        const Board board = board_of(fen);
+        EvalTrace trace;
+        const int rule = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+        EXPECT_EQ(trace.exit, EVAL_EXIT_LONE_KING);
+        EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), rule);
+    }
+    for (const char* fen : {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+                            "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"}) {
+        SCOPED_TRACE(fen);
+        const Board board = board_of(fen);
+        EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), nnue_evaluate(&board));
+    }
+}
+
+// A limited strength evaluates with the hand-written evaluation, with which
+// its levels were fitted, even with "Use NNUE" on; without the limit the
+// network is back.
+TEST_F(NnueTest, LimitedStrengthKeepsTheHandWrittenEvaluation) {
+    const Board board = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    EvalTrace trace;
+    const int hand_written = eval_trace(&board, -SCORE_MATE, SCORE_MATE, &trace);
+    set_option("setoption name Use NNUE value true");
+    set_option("setoption name UCI_LimitStrength value true");
+    EXPECT_FALSE(nnue_enabled);
+    EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), hand_written);
+    // A search root keeps no accumulator then.
+    nnue_search_root(&board);
+    EXPECT_EQ(nnue_stack_sums(&board), nullptr);
+    set_option("setoption name UCI_LimitStrength value false");
+    EXPECT_TRUE(nnue_enabled);
+    EXPECT_EQ(eval_position(&board, -SCORE_MATE, SCORE_MATE), nnue_evaluate(&board));
 }

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "common/fixtures.h"
+#include "eval/eval.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/option.h"
@@ -52,11 +53,17 @@ bool line_mates(const char* fen, const Move* line) {
 
 class MateSearch : public ::testing::TestWithParam<const char*> {
    protected:
+    // The evaluation reads "Classic Search" as after a "setoption": with it
+    // on, the design's search and hand-written evaluation; off, the defaults.
     void SetUp() override {
         test_engine_init();
         option_set("Classic Search", GetParam());
+        eval_read_options();
     }
-    void TearDown() override { option_set("Classic Search", "false"); }
+    void TearDown() override {
+        option_set("Classic Search", "false");
+        eval_read_options();
+    }
 };
 
 TEST_P(MateSearch, MateInNIsFoundWithItsExactScoreAtDepthTwoNMinusOne) {

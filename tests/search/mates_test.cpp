@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "common/fixtures.h"
+#include "eval/eval.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/option.h"
@@ -66,9 +67,23 @@ Played play_out(const char* fen) {
 
 }  // namespace
 
-TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
-    test_engine_init();
-    option_set("OwnBook", "false");
+// The lone-king rule drives these mates, with the hand-written evaluation
+// and with the network, which yields to it there.
+class BasicMates : public ::testing::TestWithParam<const char*> {
+   protected:
+    void SetUp() override {
+        test_engine_init();
+        option_set("OwnBook", "false");
+        option_set("Use NNUE", GetParam());
+        eval_read_options();
+    }
+    void TearDown() override {
+        for (const char* name : {"OwnBook", "Use NNUE"}) option_set(name, option_find(name)->default_value);
+        eval_read_options();
+    }
+};
+
+TEST_P(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
     const char* starts[] = {
         // A bishop and a knight, among them a start 29 moves from mate with
         // best play, and lone kings in the wrong corner and in the centre.
@@ -93,3 +108,8 @@ TEST(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
             << played.moves;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Evaluations, BasicMates, ::testing::Values("false", "true"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 't' ? "Network" : "HandWritten");
+                         });

@@ -205,12 +205,14 @@ TEST(DatagenProcess, BadArgumentsAndFilesEndWithStatusOne) {
 }
 
 // One worker with a seed plays the same games again; with another
-// evaluation (a network of the test data) it plays other games.
+// evaluation (a network of the test data, or the built-in one, which without
+// --nnue is not used whatever "Use NNUE" says by default) it plays other games.
 TEST(DatagenProcess, SameSeedSameRecordsAndTheNetworkPlaysOtherwise) {
     std::vector<std::vector<uint8_t>> runs;
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{},
-          std::vector<std::string>{"--nnue", VORN_TEST_NNUE_DIR "/fixture1.nnue"}}) {
+          std::vector<std::string>{"--nnue", VORN_TEST_NNUE_DIR "/fixture1.nnue"},
+          std::vector<std::string>{"--nnue", "built-in"}}) {
         const std::string path = temp_path("seeded.bin");
         std::remove(path.c_str());
         std::vector<std::string> args = {"--threads", "1",      "--positions", "60",    "--nodes",
@@ -224,4 +226,6 @@ TEST(DatagenProcess, SameSeedSameRecordsAndTheNetworkPlaysOtherwise) {
     EXPECT_EQ(runs[0].size(), 60u * DATAGEN_RECORD_BYTES);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_NE(runs[0], runs[2]);
+    EXPECT_NE(runs[0], runs[3]);
+    EXPECT_NE(runs[2], runs[3]);
 }

@@ -179,7 +179,7 @@ TEST_F(OptionTest, ListsDeclaredRowsWithTheirCurrentValues) {
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 1675 min 1350 max 2000",
         "option name UCI_ShowWDL type check default false",
-        "option name Use NNUE type check default false",
+        "option name Use NNUE type check default true",
         "option name EvalFile type string default <empty>",
     };
     EXPECT_EQ(listing(), expected);

@@ -10,8 +10,9 @@
 
 struct Board;
 
-// Set by eval_read_options: "Use NNUE" on, "Classic Search" off and a
-// network loaded; the static evaluation is then the network's.
+// Set by eval_read_options: "Use NNUE" on, "Classic Search" and
+// "UCI_LimitStrength" off and a network loaded; the static evaluation is
+// then the network's.
 extern bool nnue_enabled;
 
 // The network in use (the built-in one until a file is loaded); its
