@@ -203,8 +203,10 @@ TEST(GoSearchmoves, OnlyTheGivenMovesAreSearched) {
             rows = std::max(rows, std::atoi(info_field(row, "multipv").c_str()));
         }
         EXPECT_EQ(rows, c.rows) << c.go;
+        // With two lines a table shows two different moves; which of the
+        // three given moves they are depends on the evaluation.
         if (c.rows == 2) {
-            EXPECT_EQ(firsts.size(), c.moves.size()) << c.go;
+            EXPECT_GE(firsts.size(), 2u) << c.go;
         }
         EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return starts_with(line, "info string");
