@@ -25,11 +25,7 @@ struct StrengthLevel {
 };
 
 constexpr StrengthLevel LEVELS[] = {
-    {1350, 2500, 170},
-    {1500, 5157, 113},
-    {1675, 9000, 47},
-    {1850, 41461, 22},
-    {2000, 220000, 0},
+    {1350, 2500, 170}, {1500, 5157, 113}, {1675, 9000, 47}, {1850, 41461, 22}, {2000, 220000, 0},
 };
 constexpr int LEVEL_COUNT = sizeof LEVELS / sizeof LEVELS[0];
 static_assert(LEVELS[0].elo == STRENGTH_ELO_MIN && LEVELS[LEVEL_COUNT - 1].elo == STRENGTH_ELO_MAX,
