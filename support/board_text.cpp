@@ -29,23 +29,35 @@ std::vector<std::string> move_texts(const MoveList& list) {
     return texts;
 }
 
-std::string fen_of(const Board& board) {
-    std::string fen;
-    for (int row = 11; row >= 4; row--) {
+std::string placement_of(const char squares[64]) {
+    std::string placement;
+    for (int row = 7; row >= 0; row--) {
         int empty = 0;
-        for (int column = 4; column <= 11; column++) {
-            Piece piece = board.squares[square_make(row, column)];
-            if (piece == EMPTY) {
+        for (int file = 0; file < 8; file++) {
+            char c = squares[row * 8 + file];
+            if (c == '.') {
                 empty++;
                 continue;
             }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
+            if (empty > 0) placement += static_cast<char>('0' + empty);
             empty = 0;
-            fen += piece_letters[piece_index[piece]];
+            placement += c;
         }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (row > 4) fen += '/';
+        if (empty > 0) placement += static_cast<char>('0' + empty);
+        if (row > 0) placement += '/';
     }
+    return placement;
+}
+
+std::string fen_of(const Board& board) {
+    char squares[64];
+    for (int row = 0; row < 8; row++) {
+        for (int file = 0; file < 8; file++) {
+            Piece piece = board.squares[square_make(row + 4, file + 4)];
+            squares[row * 8 + file] = piece == EMPTY ? '.' : piece_letters[piece_index[piece]];
+        }
+    }
+    std::string fen = placement_of(squares);
     fen += board.side_to_move == WHITE ? " w " : " b ";
     std::string castling;
     if (board.castling & CASTLE_WHITE_SHORT) castling += 'K';

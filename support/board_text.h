@@ -27,6 +27,10 @@ std::string move_text(Move move);
 // The texts of every move of a list, in list order.
 std::vector<std::string> move_texts(const MoveList& list);
 
+// The placement field of a FEN from 64 letters, a1 first and h8 last: a
+// piece letter ("PNBRQK", "pnbrqk") or '.' for an empty square.
+std::string placement_of(const char squares[64]);
+
 // The FEN text of a board: placement, side to move, castling rights, the
 // en-passant square the board keeps, the halfmove clock and move number 1
 // (the board does not count moves).

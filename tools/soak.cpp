@@ -180,22 +180,7 @@ std::string random_ending(std::mt19937_64& rng) {
             if (ok) squares[sq] = man;
         }
         if (!ok) continue;
-        std::string placement;
-        for (int row = 7; row >= 0; row--) {
-            int empty = 0;
-            for (int file = 0; file < 8; file++) {
-                char c = squares[row * 8 + file];
-                if (c == '.') {
-                    empty++;
-                    continue;
-                }
-                if (empty > 0) placement += static_cast<char>('0' + empty);
-                empty = 0;
-                placement += c;
-            }
-            if (empty > 0) placement += static_cast<char>('0' + empty);
-            if (row > 0) placement += '/';
-        }
+        const std::string placement = placement_of(squares);
         // The board refuses a position whose side that has just moved (Black)
         // is in check.
         const std::string fen = placement + " w - - 0 1";

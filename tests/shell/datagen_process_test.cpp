@@ -15,6 +15,7 @@
 #include "board/board.h"
 #include "common/fixtures.h"
 #include "shell/datagen.h"
+#include "support/board_text.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -41,22 +42,7 @@ Decoded decode(const uint8_t* r) {
         squares[s] = (code >= 8 ? "pnbrqk" : "PNBRQK")[code & 7];
         n++;
     }
-    std::string fen;
-    for (int row = 7; row >= 0; row--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = squares[row * 8 + file];
-            if (c == '.') {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (row > 0) fen += '/';
-    }
+    std::string fen = placement_of(squares);
     Decoded d;
     d.side = r[27];
     fen += d.side == 0 ? " w - - 0 1" : " b - - 0 1";
