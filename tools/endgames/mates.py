@@ -7,11 +7,12 @@ mates.py starts [--count N] [--seed S] [--out DIR]
     stronger side, either side to move, the lone king not in check when White
     moves, not stalemated, and unable to take an undefended man; the fathom
     prober (--test, tables from SYZYGY) confirms each one is a White win.
-mates.py play [--engine VORN] [--out DIR] [--concurrency C] [--movetime S] [--endings E,...]
+mates.py play [--engine VORN] [--out DIR] [--concurrency C] [--movetime S] [--nodes N] [--endings E,...]
     plays each start once under fastchess, the engine (no tablebases, no
     book) as White against /usr/games/stockfish (Threads 1, with the tables
     of SYZYGY, so that it defends by them) at S seconds a move (default
-    0.1); fastchess applies the 50-move rule. Prints per ending the starts
+    0.1; with --nodes the engine searches N nodes a move instead, which a
+    loaded machine does not change); fastchess applies the 50-move rule. Prints per ending the starts
     won and drawn, and lists every start not won.
 The default DIR is /work/data/mates; the engine defaults to build/vorn.
 """
@@ -116,6 +117,7 @@ def play(args):
         command = [
             fastchess,
             "-engine", f"cmd={engine}", "name=vorn", "option.OwnBook=false",
+            *([f"nodes={args.nodes}"] if args.nodes else []),
             "-engine", "cmd=/usr/games/stockfish", "name=stockfish", "option.Threads=1",
             f"option.SyzygyPath={SYZYGY}",
             "-each", f"st={args.movetime}", "option.Hash=16", "timemargin=200",
@@ -128,7 +130,10 @@ def play(args):
             subprocess.run(command, cwd=args.out, stdout=log, stderr=subprocess.STDOUT, check=True)
         games = parse_pgn(pgn)
         won = [g for g in games if g["Result"] == "1-0"]
-        print(f"{ending}: {len(won)}/{len(games)} won, {len(games) - len(won)} drawn or lost ({name})", flush=True)
+        plies = sorted(int(g["PlyCount"]) for g in won if g.get("PlyCount", "").isdigit())
+        length = f", plies of the wins: mean {sum(plies) / len(plies):.1f}, max {plies[-1]}" if plies else ""
+        print(f"{ending}: {len(won)}/{len(games)} won, {len(games) - len(won)} drawn or lost ({name}){length}",
+              flush=True)
         for g in games:
             if g["Result"] != "1-0":
                 print(f"  not won: {g['FEN']}  {g['Result']}  {g.get('Termination', '')}", flush=True)
@@ -158,6 +163,8 @@ def main():
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "vorn"))
     parser.add_argument("--concurrency", type=int, default=2)
     parser.add_argument("--movetime", default="0.1")
+    parser.add_argument("--nodes", type=int, default=0,
+                        help="the engine searches N nodes a move instead of --movetime (the defender keeps it)")
     parser.add_argument("--endings", default=",".join(ENDINGS), help="the endings to play, by comma")
     args = parser.parse_args()
     make_starts(args) if args.command == "starts" else play(args)
