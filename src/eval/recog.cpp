@@ -188,8 +188,12 @@ int knight_distance(const Board* board, int strong, Square lone_king) {
 // knight's distance from it count too: the mate comes after the lone king
 // has fled to the other corner, and driving it out along the edge takes a
 // manoeuvre longer than the search sees, whose steps these terms reward.
+// On the long diagonal of the other colour the corner distance is the same
+// from the centre to the far corners, so there the distance from the
+// centre (40 a step with a bishop and a knight) is what drives the king
+// out of the middle, where it otherwise stays longest.
 constexpr int EDGE_STEP = 20;
-constexpr int KBN_EDGE_STEP = 5;
+constexpr int KBN_EDGE_STEP = 40;
 constexpr int KBN_CORNER_STEP = 200;
 constexpr int KINGS_STEP = 10;
 constexpr int KBN_MOBILITY_STEP = 10;
