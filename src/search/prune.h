@@ -37,12 +37,34 @@ struct SearchNode {
     int history_prune_limit;  // history ratios below it may be pruned; 0 where none is
 };
 
+// Whether the side that is not to move has a bare king. The mates against
+// one are long manoeuvres of quiet moves, each of which looks like the moves
+// before it: pruning or reducing them by move count or by history cuts the
+// manoeuvre (the bishop-and-knight mate was lost to the fifty-move rule so),
+// and the tree is small enough to search them all.
+inline bool against_bare_king(const Board* board) {
+    const int other = board->side_to_move ^ 1;
+    return board->piece_list_size[other] < 2 && board->pawn_list_size[other] == 0;
+}
+
+// Futility pruning beyond the design's two plies: up to this depth, with a
+// margin of FUTILITY_DEEP_MARGIN per ply from depth 3 on (the design's two
+// margins stay for depths 1 and 2). The margin grows with depth as the
+// score a quiet move may gain grows with the plies left to gain it. Never
+// against a bare king, whose mates are long series of quiet moves, nor from
+// depth 3 on with a mate or tablebase score as alpha, which a quiet move
+// may still improve on by a shorter mate.
+constexpr int FUTILITY_DEEP_DEPTH = 6;
+constexpr int FUTILITY_DEEP_MARGIN = 130;
+
 // Settles the node-wide parts of the rules; asked again whenever depth,
 // node kind or the check change. A principal-variation node keeps its kind,
 // and any other node only turns from 1 to -1, which no rule tells apart.
 inline void prune_settle(SearchNode* node) {
     bool off_pv = node->node_kind != 0 && !node->in_check;
-    bool futility_applies = off_pv && node->depth <= 2 && search_settings.futility_pruning;
+    const int futility_limit =
+        search_settings.futility_deep && !against_bare_king(node->board) ? FUTILITY_DEEP_DEPTH : 2;
+    bool futility_applies = off_pv && node->depth <= futility_limit && search_settings.futility_pruning;
     bool reduction_applies = off_pv && node->depth >= 3 && search_settings.history_pruning;
     node->futility_depth = futility_applies ? node->depth : INT_MIN;
     node->reduction_depth = reduction_applies ? node->depth : INT_MIN;
@@ -116,22 +138,14 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
 
     // The evaluation is paid for only once per node, by the first move that gets this far.
     if (!node->futility_known) {
-        int margin =
-            node->depth == 1 ? search_settings.futility_margin : search_settings.futility_margin_extended;
+        int margin = node->depth == 1   ? search_settings.futility_margin
+                     : node->depth == 2 ? search_settings.futility_margin_extended
+                                        : FUTILITY_DEEP_MARGIN * node->depth;
         node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
         node->futility_known = true;
     }
+    if (node->depth >= 3 && node->alpha >= SCORE_TB_WIN_BOUND) return false;
     return node->futility_value <= node->alpha;
-}
-
-// Whether the side that is not to move has a bare king. The mates against
-// one are long manoeuvres of quiet moves, each of which looks like the moves
-// before it: pruning or reducing them by move count or by history cuts the
-// manoeuvre (the bishop-and-knight mate was lost to the fifty-move rule so),
-// and the tree is small enough to search them all.
-inline bool against_bare_king(const Board* board) {
-    const int other = board->side_to_move ^ 1;
-    return board->piece_list_size[other] < 2 && board->pawn_list_size[other] == 0;
 }
 
 // A quiet move near the leaves that has rarely been good; never against a

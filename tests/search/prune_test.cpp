@@ -213,7 +213,10 @@ TEST_F(PruneTest, FutilityPrunesQuietMovesThatCannotReachAlpha) {
         {"depth 1 above alpha", 1, 1, eval + 99, 1, "e1d1", false},
         {"depth 2 extended margin", 2, 1, eval + 300, 1, "e1d1", true},
         {"depth 2 above alpha", 2, 1, eval + 299, 1, "e1d1", false},
-        {"depth 3", 3, 1, eval + 5000, 1, "e1d1", false},
+        {"depth 3 at the deep margin", 3, 1, eval + 390, 1, "e1d1", true},
+        {"depth 3 above alpha", 3, 1, eval + 389, 1, "e1d1", false},
+        {"depth 6 at the deep margin", 6, 1, eval + 780, 1, "e1d1", true},
+        {"depth 7", 7, 1, eval + 5000, 1, "e1d1", false},
         {"principal variation", 1, 0, eval + 5000, 1, "e1d1", false},
         {"extended move", 1, 1, eval + 5000, 0, "e1d1", false},
         {"pawn push", 1, 1, eval + 5000, 1, "b2b3", true},
@@ -224,6 +227,25 @@ TEST_F(PruneTest, FutilityPrunesQuietMovesThatCannotReachAlpha) {
         EXPECT_EQ(futility_prunes(&node, m, c.depth - c.new_depth_drop), c.pruned) << c.name;
     }
     (void)quiet;
+
+    // From depth 3 on, never with a mate or tablebase win as alpha, which a
+    // quiet move may still better, nor against a bare king.
+    SearchNode mate_alpha = node_of(&board, 3, 1, SCORE_TB_WIN_BOUND, SCORE_TB_WIN_BOUND + 1);
+    EXPECT_FALSE(futility_prunes(&mate_alpha, quiet, 2));
+    SearchNode mate_alpha_shallow = node_of(&board, 2, 1, SCORE_TB_WIN_BOUND, SCORE_TB_WIN_BOUND + 1);
+    EXPECT_TRUE(futility_prunes(&mate_alpha_shallow, quiet, 1));
+    Board bare_king = board_of("4k3/8/8/8/8/8/1P4P1/4K3 w - - 0 1");
+    const int bare_eval = eval_position(&bare_king, -30000, 30000);
+    SearchNode bare = node_of(&bare_king, 3, 1, bare_eval + 5000, bare_eval + 5001);
+    EXPECT_FALSE(futility_prunes(&bare, find_move(bare_king, "e1d1"), 2));
+    SearchNode bare_shallow = node_of(&bare_king, 2, 1, bare_eval + 5000, bare_eval + 5001);
+    EXPECT_TRUE(futility_prunes(&bare_shallow, find_move(bare_king, "e1d1"), 1));
+
+    // The design's futility pruning stops at depth 2.
+    set_option("Classic Search", "true");
+    SearchNode classic = node_of(&board, 3, 1, eval + 5000, eval + 5001);
+    EXPECT_FALSE(futility_prunes(&classic, quiet, 2));
+    set_option("Classic Search", "false");
 
     set_option("Futility Pruning", "false");
     SearchNode off = node_of(&board, 1, 1, eval + 5000, eval + 5001);
