@@ -212,8 +212,6 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         // Late move pruning (see prune.h for when it is sound).
         const bool quiet = move_is_quiet(m, board);
         if (late_move_prunes(&node, quiet, check)) continue;
-        // SEE pruning (see prune.h for when it is sound).
-        if (see_prunes(&node, m, quiet, best)) continue;
 
         int ratio = picker_history_ratio(&picker);
         if (history_prunes(&node, new_depth, ratio)) {

@@ -225,24 +225,6 @@ inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_chec
     return node->searched_count >= 3 + node->depth * node->depth;
 }
 
-// SEE pruning: near the leaves, a move whose exchange on its square loses
-// more than a margin that grows with depth is skipped (quiet moves by a
-// smaller margin, as they lose the piece for nothing). Sound as a pruning
-// rule once the node has a score that is not a mate against it, so that a
-// node never ends without a searched move on the strength of the rule; not
-// in check, where every evasion counts, and never against a bare king.
-constexpr int SEE_PRUNING_DEPTH = 8;
-constexpr int SEE_QUIET_MARGIN = 20;    // times depth squared
-constexpr int SEE_CAPTURE_MARGIN = 90;  // times depth
-inline bool see_prunes(const SearchNode* node, Move move, bool quiet, int best) {
-    if (!search_settings.see_pruning || node->in_check || node->depth > SEE_PRUNING_DEPTH) return false;
-    if (best <= -SCORE_MATE_BOUND) return false;
-    if (against_bare_king(node->board)) return false;
-    const int d = node->depth;
-    const int margin = quiet ? SEE_QUIET_MARGIN * d * d : SEE_CAPTURE_MARGIN * d;
-    return see_move(node->board, move) < -margin;
-}
-
 bool null_move_allowed(const SearchNode* node);
 
 enum NullOutcome {
