@@ -147,17 +147,6 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         if (reverse_futility_prunes(&node)) return node.static_eval;
     }
 
-    // 6c. Razoring: far enough below alpha near the leaves, a quiescence
-    // search that fails low ends the node (see prune.h for when).
-    if (razoring_applies(&node)) {
-        if (node.static_eval == SCORE_NONE) node.static_eval = eval_position(board, alpha, beta);
-        if (node.static_eval + RAZORING_MARGIN * depth <= alpha) {
-            int value = full_search_after(board, alpha, alpha + 1, 0, height, pv, node_kind, last_move, no_check);
-            if (value <= alpha) return value;
-            pv[0] = NO_MOVE;
-        }
-    }
-
     // 7. Null move; the adaptive one asks the static evaluation.
     if (search_settings.null_move_adaptive && !node.in_check && node.static_eval == SCORE_NONE &&
         node_kind != 0)

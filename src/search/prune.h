@@ -225,20 +225,6 @@ inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_chec
     return node->searched_count >= 3 + node->depth * node->depth;
 }
 
-// Razoring: a node near the leaves whose static evaluation stands below
-// alpha by a margin that grows with depth is unlikely to be saved by a quiet
-// move, and a null-window quiescence search decides it: a fail-low there
-// ends the node. Sound where a fail-low needs no exact score and no quiet
-// defence is forced: off the principal variation, not in check, and with no
-// mate or tablebase score at stake in the window.
-constexpr int RAZORING_DEPTH = 3;
-constexpr int RAZORING_MARGIN = 250;  // per ply of depth
-inline bool razoring_applies(const SearchNode* node) {
-    return search_settings.razoring && node->node_kind != 0 && !node->in_check &&
-           node->depth <= RAZORING_DEPTH && node->alpha > -SCORE_TB_WIN_BOUND &&
-           node->alpha < SCORE_TB_WIN_BOUND && !against_bare_king(node->board);
-}
-
 bool null_move_allowed(const SearchNode* node);
 
 enum NullOutcome {
