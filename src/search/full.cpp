@@ -33,9 +33,6 @@ static void store_node(const Board* board, Move best_move, int best, int entry_a
     tt_store(board->position_key, best_move, depth, lower, upper);
 }
 
-// The least depth at which internal iterative reduction applies.
-constexpr int IIR_DEPTH = 4;
-
 // The design's search of one move of a node: the history reduction, the
 // principal-variation search, and a reduced move that beats alpha searched
 // again one ply deeper (not at its full depth).
@@ -120,12 +117,6 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     // 6. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(board, alpha, beta);
 
-    // 6a. Internal iterative reduction: a principal-variation or expected
-    // cut node that the table knows no move for is searched a ply shallower,
-    // in place of a first search for a move; its result fills the table for
-    // the next visit. A reduction only: every move is still searched.
-    if (search_settings.iir && depth >= IIR_DEPTH && trans_move == NO_MOVE && node_kind >= 0) depth--;
-
     // 6. The node's checkers and its state for the pruning rules.
     int entry_alpha = alpha;
     int best = SCORE_NONE;
@@ -179,7 +170,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
 
     // 8. Internal iterative deepening finds a first move for a principal
     // variation node that the table knows nothing about.
-    if (!search_settings.iir && depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
+    if (depth >= 3 && node_kind == 0 && trans_move == NO_MOVE) {
         int iid_depth = depth - 2 < depth / 2 ? depth - 2 : depth / 2;
         int value = full_search_after(board, alpha, beta, iid_depth, height, line, 0, last_move, no_check);
         if (value <= alpha)
