@@ -84,15 +84,8 @@ inline int prune_relative_row(Square sq, int colour) { return square_row(sq) ^ r
 // of the full-width search and at the root (as a principal-variation node);
 // gives_check is move_gives_check of the move, which the caller has at hand.
 inline int extension_of(const SearchNode* node, Move move, bool gives_check) {
-    // Off the principal variation only a single reply and a check extend;
-    // outside the classic settings only a check whose piece cannot simply be
-    // taken, as a check that gives material away is rarely the start of a
-    // combination worth the extra ply.
-    if (node->node_kind != 0) {
-        if (node->single_reply) return 1;
-        if (!gives_check) return 0;
-        return !search_settings.safe_check_extension || see_move_nonnegative(node->board, move) ? 1 : 0;
-    }
+    // Off the principal variation only a single reply and a check extend.
+    if (node->node_kind != 0) return node->single_reply || gives_check ? 1 : 0;
 
     const Board* board = node->board;
     int me = board->side_to_move;

@@ -55,7 +55,6 @@ static void settings_read_options() {
     s->late_move_pruning = modern;
     s->null_move_adaptive = modern;
     s->aspiration_widening = modern;
-    s->safe_check_extension = modern;
     s->futility_deep = modern;
 }
 

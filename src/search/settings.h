@@ -61,7 +61,6 @@ struct SearchSettings {
     bool late_move_pruning;    // quiet moves after a count that grows with depth skipped near the leaves
     bool null_move_adaptive;   // the null move's reduction grows with depth and the margin over beta
     bool aspiration_widening;  // a root score outside the window widens it step by step
-    bool safe_check_extension; // off the principal variation only a check that loses no material extends
     bool futility_deep;        // futility pruning up to depth 6, its margin growing with depth
 };
 
