@@ -132,7 +132,6 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.depth = depth;
     node.height = height;
     node.node_kind = node_kind;
-    node.cut_node = node_kind == 1;
     node.in_check = attacks.count != 0;
     node.single_reply = false;
     node.searched_count = 0;

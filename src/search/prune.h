@@ -22,7 +22,6 @@ struct SearchNode {
     int depth;
     int height;
     int node_kind;  // 0 on the principal variation
-    bool cut_node;  // entered as an expected cut node (kind 1), which it stays here
     bool in_check;
     bool single_reply;   // in check with exactly one legal evasion
     int searched_count;  // moves searched so far at this node
@@ -203,9 +202,6 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
     int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
     int r = lmr_table[d][n];
     if (node->node_kind == 0) r--;
-    // At an expected cut node the first move has already failed to cut:
-    // the late moves are unlikely to, and a reduced search tells it soon.
-    if (node->cut_node) r++;
     if (killer || gives_check) r--;
     // A move that has rarely been good is reduced more, one that often was less.
     if (history_ratio < search_settings.history_threshold / 2) r++;
