@@ -33,6 +33,15 @@ void ordering_clear() {
     }
 }
 
+void ordering_age() {
+    for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
+    for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
+        history[i] = static_cast<uint16_t>(history[i] / 2);
+        history_hit[i] = static_cast<uint16_t>((history_hit[i] + 1) / 2);
+        history_total[i] = static_cast<uint16_t>((history_total[i] + 1) / 2);
+    }
+}
+
 void ordering_reset() {
     ordering_clear();
     for (int i = 0; i < 256; i++) stage_table[i] = STAGE_NONE;

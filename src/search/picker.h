@@ -82,6 +82,10 @@ inline int history_index_of(const Board* board, Move move) {
 void ordering_reset();
 // This thread's killers and history cleared (the stage table is shared).
 void ordering_clear();
+// Between two searches of a game: the killers cleared, the history values
+// and counts halved, so that what the last search learnt orders the next
+// one's first iterations and fades as the game moves on.
+void ordering_age();
 // The first list of a picker in check: every legal evasion, ordered by move_order_value.
 void picker_init_evasions(MovePicker* picker, const AttackSet* attacks, int height);
 

@@ -286,7 +286,15 @@ void search() {
     if (search_limits.nodes_are_limited) search_node_share();
 
     tt_new_search();
-    ordering_reset();
+    // The design's search starts every search with empty ordering tables;
+    // the modern one keeps what the last search learnt, aged, as long as
+    // the transposition table keeps what it learnt: a new or cleared table
+    // ("ucinewgame", "Clear Hash", a new "Hash", "bench") starts both afresh.
+    if (search_options.classic || search_options.limit_strength || trans_table.fresh)
+        ordering_reset();
+    else
+        ordering_age();
+    trans_table.fresh = false;
     search_settings_read(&search_board, list);
     trans_table.overwrite_mode =
         search_board.piece_list_size[WHITE] < 3 && search_board.piece_list_size[BLACK] < 3;

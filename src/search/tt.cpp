@@ -56,6 +56,7 @@ void table_take(TransEntry* entries, uint64_t slots) {
     trans_table.entry_count = slots + (TT_RUN_LENGTH - 1);
     trans_table.index_mask = static_cast<uint32_t>(slots - 1);
     tt_set_generation(0);
+    trans_table.fresh = true;
 }
 
 TransEntry* table_try(uint64_t slots) {
@@ -132,6 +133,7 @@ void tt_release() {
 void tt_clear() {
     threads_wait();
     tt_set_generation(0);
+    trans_table.fresh = true;
     // Zero bytes are empty slots (see TT_EMPTY_WORDS).
     if (trans_table.entries != nullptr)
         my_zero_table(trans_table.entries, table_bytes(trans_table.index_mask + 1ull));

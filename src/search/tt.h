@@ -37,6 +37,9 @@ struct TransTable {
     int generation;
     int age[16];
     bool overwrite_mode;
+    // Empty since a new table or a clear, and not searched since: the next
+    // search starts its move ordering afresh as well (search/search.cpp).
+    bool fresh;
 };
 
 extern TransTable trans_table;

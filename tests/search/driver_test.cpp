@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "common/fixtures.h"
 #include "search/bench.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/cli.h"
@@ -104,6 +105,50 @@ TEST(Driver, SearchClearEmptiesEveryLine) {
         EXPECT_EQ(search_best[i].value, 0);
         EXPECT_EQ(search_best[i].pv[0], NO_MOVE);
     }
+}
+
+// The sum of this thread's history values: what the ordering has learnt.
+uint64_t history_sum() {
+    uint64_t sum = 0;
+    for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) sum += history[i];
+    return sum;
+}
+
+// Outside the classic settings a search starts from what the last one learnt,
+// aged, as long as the table is kept; a cleared table or the classic
+// settings start it empty. A one-ply search adds next to nothing, so the
+// history it leaves shows which start it had.
+TEST(OrderingTables, KeptAgedBetweenSearchesUntilTheTableIsCleared) {
+    const char* fen = "r1bqkb1r/pp3ppp/2nppn2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6";
+    struct Case {
+        const char* name;
+        const char* classic;
+        bool clear_between;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"modern, same game", "false", false, true},
+        {"modern, table cleared", "false", true, false},
+        {"classic", "true", false, false},
+    };
+    for (const Case& c : cases) {
+        test_engine_init();
+        option_set("Classic Search", c.classic);
+        tt_clear();
+        search_to_depth(fen, 8);
+        const uint64_t learnt = history_sum();
+        ASSERT_GT(learnt, 1000u) << c.name;
+        if (c.clear_between) tt_clear();
+        search_to_depth(fen, 1);
+        const uint64_t after = history_sum();
+        if (c.kept) {
+            EXPECT_GE(after, learnt / 3) << c.name << " learnt " << learnt;
+        } else {
+            EXPECT_LT(after, 100u) << c.name;
+        }
+        option_set("Classic Search", "false");
+    }
+    tt_clear();
 }
 
 TEST(Bench, NodeCountIsTheSameRunToRun) {
