@@ -24,8 +24,12 @@ constexpr int ORDER_BAD_CAPTURE = -28000;
 constexpr int HISTORY_LIMIT_VALUE = 16384;
 constexpr int PROMOTION_KIND_QUEEN = 3;
 
-void ordering_clear() {
+static void killers_clear() {
     for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
+}
+
+void ordering_clear() {
+    killers_clear();
     for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
         history[i] = 0;
         history_hit[i] = 1;
@@ -34,7 +38,7 @@ void ordering_clear() {
 }
 
 void ordering_age() {
-    for (int h = 0; h < HEIGHT_MAX; h++) killers[h][0] = killers[h][1] = NO_MOVE;
+    killers_clear();
     for (int i = 0; i < HISTORY_SIZE_ENTRIES; i++) {
         history[i] = static_cast<uint16_t>(history[i] / 2);
         history_hit[i] = static_cast<uint16_t>((history_hit[i] + 1) / 2);

@@ -62,9 +62,11 @@ constexpr int FUTILITY_DEEP_MARGIN = 130;
 // and any other node only turns from 1 to -1, which no rule tells apart.
 inline void prune_settle(SearchNode* node) {
     bool off_pv = node->node_kind != 0 && !node->in_check;
-    const int futility_limit =
-        search_settings.futility_deep && !against_bare_king(node->board) ? FUTILITY_DEEP_DEPTH : 2;
-    bool futility_applies = off_pv && node->depth <= futility_limit && search_settings.futility_pruning;
+    // The bare-king test is made only where the deep futility pruning would apply.
+    bool futility_applies =
+        off_pv && search_settings.futility_pruning &&
+        (node->depth <= 2 || (node->depth <= FUTILITY_DEEP_DEPTH && search_settings.futility_deep &&
+                              !against_bare_king(node->board)));
     bool reduction_applies = off_pv && node->depth >= 3 && search_settings.history_pruning;
     node->futility_depth = futility_applies ? node->depth : INT_MIN;
     node->reduction_depth = reduction_applies ? node->depth : INT_MIN;
@@ -136,6 +138,8 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
     const Board* board = node->board;
     if (!futility_kind_of_move(board, move)) return false;
 
+    // A won alpha from depth 3 on prunes nothing, and costs no evaluation.
+    if (node->depth >= 3 && node->alpha >= SCORE_TB_WIN_BOUND) return false;
     // The evaluation is paid for only once per node, by the first move that gets this far.
     if (!node->futility_known) {
         int margin = node->depth == 1   ? search_settings.futility_margin
@@ -144,7 +148,6 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
         node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
         node->futility_known = true;
     }
-    if (node->depth >= 3 && node->alpha >= SCORE_TB_WIN_BOUND) return false;
     return node->futility_value <= node->alpha;
 }
 

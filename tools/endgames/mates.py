@@ -12,8 +12,9 @@ mates.py play [--engine VORN] [--out DIR] [--concurrency C] [--movetime S] [--no
     book) as White against /usr/games/stockfish (Threads 1, with the tables
     of SYZYGY, so that it defends by them) at S seconds a move (default
     0.1; with --nodes the engine searches N nodes a move instead, which a
-    loaded machine does not change); fastchess applies the 50-move rule. Prints per ending the starts
-    won and drawn, and lists every start not won.
+    loaded machine does not change); fastchess applies the 50-move rule.
+    Prints per ending the starts won and drawn, with the mean and longest
+    win in plies, and lists every start not won.
 The default DIR is /work/data/mates; the engine defaults to build/vorn.
 """
 import argparse
