@@ -13,7 +13,6 @@
 #include <initializer_list>
 
 #include "board/attack.h"
-#include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -117,55 +116,75 @@ int corner_distance(Square square, int corner_colour) {
     return to_a8 < to_h1 ? to_a8 : to_h1;
 }
 
+// The squares a king and a knight step to from each square (64-square
+// sets, bit rank * 8 + file).
+struct StepSets {
+    uint64_t king[64];
+    uint64_t knight[64];
+};
+constexpr StepSets make_step_sets() {
+    constexpr int king_steps_64[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    constexpr int knight_steps_64[8][2] = {{1, 2},  {2, 1},  {-1, 2},  {-2, 1},
+                                           {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    StepSets sets{};
+    for (int index = 0; index < 64; index++) {
+        int file = index % 8, rank = index / 8;
+        for (int k = 0; k < 8; k++) {
+            int f = file + king_steps_64[k][0], r = rank + king_steps_64[k][1];
+            if (f >= 0 && f < 8 && r >= 0 && r < 8) sets.king[index] |= uint64_t(1) << (r * 8 + f);
+            f = file + knight_steps_64[k][0], r = rank + knight_steps_64[k][1];
+            if (f >= 0 && f < 8 && r >= 0 && r < 8) sets.knight[index] |= uint64_t(1) << (r * 8 + f);
+        }
+    }
+    return sets;
+}
+constexpr StepSets step_sets = make_step_sets();
+
+inline int index_64(Square sq) { return (rank_of(sq) - 1) * 8 + file_of(sq); }
+
 // The squares (64-square sets, bit rank * 8 + file) attacked by the stronger
 // side's men, rays passing through the lone king's square: the king may not
-// step back along a line it stands on.
+// step back along a line it stands on. A man's own square counts when
+// another man defends it, so that the lone king may take it only where it
+// does not.
 uint64_t strong_side_attacks(const Board* board, int strong, Square lone_king) {
-    static const int KING_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    static const int KNIGHT_STEPS[8][2] = {{1, 2},  {2, 1},  {-1, 2},  {-2, 1},
-                                           {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    static const int RAY_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     uint64_t blockers = (board->occupied[WHITE] | board->occupied[BLACK]) & ~square_bit(lone_king);
     uint64_t attacked = 0;
-    auto add = [&attacked](int file, int rank) {
-        if (file >= 0 && file < 8 && rank >= 0 && rank < 8) attacked |= uint64_t(1) << (rank * 8 + file);
-    };
     for (const int* from = board->piece_list[strong]; *from != NO_SQUARE; from++) {
-        int file = file_of(*from), rank = rank_of(*from) - 1;
         int piece = board->squares[*from];
         if (piece & FLAG_KING) {
-            for (const auto& step : KING_STEPS) add(file + step[0], rank + step[1]);
+            attacked |= step_sets.king[index_64(*from)];
         } else if (piece & FLAG_KNIGHT) {
-            for (const auto& step : KNIGHT_STEPS) add(file + step[0], rank + step[1]);
+            attacked |= step_sets.knight[index_64(*from)];
         } else {
+            int file = file_of(*from), rank = rank_of(*from) - 1;
             for (int direction = 0; direction < 8; direction++) {
                 bool diagonal = direction >= 4;
                 if (!(piece & (diagonal ? FLAG_DIAGONAL : FLAG_STRAIGHT))) continue;
-                int f = file + KING_STEPS[direction][0], r = rank + KING_STEPS[direction][1];
+                int f = file + RAY_STEPS[direction][0], r = rank + RAY_STEPS[direction][1];
                 for (; f >= 0 && f < 8 && r >= 0 && r < 8;
-                     f += KING_STEPS[direction][0], r += KING_STEPS[direction][1]) {
+                     f += RAY_STEPS[direction][0], r += RAY_STEPS[direction][1]) {
                     attacked |= uint64_t(1) << (r * 8 + f);
                     if (blockers & (uint64_t(1) << (r * 8 + f))) break;
                 }
             }
         }
     }
-    int forward = strong == WHITE ? 1 : -1;
+    constexpr uint64_t NOT_A = ~0x0101010101010101ull, NOT_H = ~0x8080808080808080ull;
     for (const int* from = board->pawn_list[strong]; *from != NO_SQUARE; from++) {
-        int file = file_of(*from), rank = rank_of(*from) - 1;
-        add(file - 1, rank + forward);
-        add(file + 1, rank + forward);
+        uint64_t pawn = square_bit(*from);
+        uint64_t ahead = strong == WHITE ? pawn << 8 : pawn >> 8;
+        attacked |= ((ahead << 1) & NOT_A) | ((ahead >> 1) & NOT_H);
     }
     return attacked;
 }
 
-// The squares next to the lone king that it may step to.
-int lone_king_mobility(const Board* board, int strong, Square lone_king) {
-    constexpr uint64_t NOT_A = ~0x0101010101010101ull, NOT_H = ~0x8080808080808080ull;
-    uint64_t king = square_bit(lone_king);
-    uint64_t row = king | ((king << 1) & NOT_A) | ((king >> 1) & NOT_H);
-    uint64_t around = (row | (row << 8) | (row >> 8)) & ~king;
-    return __builtin_popcountll(around & ~strong_side_attacks(board, strong, lone_king));
+// The squares next to the lone king that it may step to, given the squares
+// the stronger side attacks (the lone king's side has no other man).
+int lone_king_mobility(Square lone_king, uint64_t attacked) {
+    return __builtin_popcountll(step_sets.king[index_64(lone_king)] & ~attacked);
 }
 
 // The distance of the stronger side's nearest knight to the lone king.
@@ -198,15 +217,6 @@ constexpr int KBN_CORNER_STEP = 200;
 constexpr int KINGS_STEP = 10;
 constexpr int KBN_MOBILITY_STEP = 10;
 constexpr int KBN_KNIGHT_STEP = 5;
-
-// Whether the lone king of the side to move is stalemated: it is not in
-// check and has no legal move. Only the king moves, so the list is short.
-bool lone_king_stalemated(const Board* board) {
-    if (board_in_check(board)) return false;
-    MoveList moves;
-    movegen_legal(board, &moves);
-    return moves.size == 0;
-}
 
 }  // namespace
 
@@ -398,19 +408,27 @@ bool eval_lone_king(const Board* board, const MaterialEntry* material, int* scor
     bool bishop_and_knight = knights > 0 && (bishop_colour[0] || bishop_colour[1]);
     if (queens == 0 && rooks == 0 && !both_colours && !bishop_and_knight) return false;
 
-    if (board->side_to_move == lone && lone_king_stalemated(board)) {
-        *score = 0;
-        return true;
+    Square lone_king = board_king(board, lone), king = board_king(board, strong);
+    const bool knight_and_bishop = queens == 0 && rooks == 0 && one_colour;
+    // The lone king to move is stalemated when it is not in check and every
+    // square next to it is attacked (a man it could take is defended).
+    int mobility = 0;
+    if (board->side_to_move == lone || knight_and_bishop) {
+        uint64_t attacked = strong_side_attacks(board, strong, lone_king);
+        mobility = lone_king_mobility(lone_king, attacked);
+        if (board->side_to_move == lone && mobility == 0 && !(attacked & square_bit(lone_king))) {
+            *score = 0;
+            return true;
+        }
     }
 
-    Square lone_king = board_king(board, lone), king = board_king(board, strong);
     int value = SCORE_KNOWN_WIN + material->piece_material[strong] + 90 * board->pawn_list_size[strong];
-    if (queens == 0 && rooks == 0 && one_colour) {
+    if (knight_and_bishop) {
         // A bishop and a knight mate only in a corner of the bishop's colour.
         int corner_colour = bishop_colour[0] ? 0 : 1;
         value += KBN_EDGE_STEP * centre_distance(lone_king) +
                  KBN_CORNER_STEP * (7 - corner_distance(lone_king, corner_colour)) +
-                 KBN_MOBILITY_STEP * (8 - lone_king_mobility(board, strong, lone_king)) +
+                 KBN_MOBILITY_STEP * (8 - mobility) +
                  KBN_KNIGHT_STEP * (7 - knight_distance(board, strong, lone_king));
     } else {
         value += EDGE_STEP * centre_distance(lone_king);

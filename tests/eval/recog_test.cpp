@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "board/attack.h"
+#include "board/movegen.h"
 #include "common/fixtures.h"
 #include "eval/eval.h"
 #include "eval/material.h"
@@ -336,11 +340,11 @@ TEST(Recog, LoneKingRuleIsSymmetricByColour) {
 
 namespace {
 
-// A FEN with White to move and these men ("Kh5", "kd8", ...) on an empty board.
-std::string fen_with(std::initializer_list<const char*> men) {
+// A FEN with these men ("Kh5", "kd8", ...) on an empty board, side to move 'w' or 'b'.
+std::string fen_of_men(const std::vector<std::string>& men, char side) {
     char grid[8][8];
     memset(grid, 0, sizeof grid);
-    for (const char* man : men) grid[man[2] - '1'][man[1] - 'a'] = man[0];
+    for (const std::string& man : men) grid[man[2] - '1'][man[1] - 'a'] = man[0];
     std::string fen;
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;
@@ -356,7 +360,12 @@ std::string fen_with(std::initializer_list<const char*> men) {
         if (empty > 0) fen += std::to_string(empty);
         if (rank > 0) fen += '/';
     }
-    return fen + " w - - 0 1";
+    return fen + " " + side + " - - 0 1";
+}
+
+// The same with White to move.
+std::string fen_with(std::initializer_list<const char*> men) {
+    return fen_of_men(std::vector<std::string>(men.begin(), men.end()), 'w');
 }
 
 }  // namespace
@@ -452,4 +461,40 @@ TEST(Recog, LoneKingRuleIsOffWithTheClassicSettings) {
         }
     }
     set_eval_option("Classic Search", "false");
+}
+
+// The stalemate of the lone king is read from the squares the stronger side
+// attacks: for every square of the lone king (Black to move) beside a few
+// cornering set-ups, the score is 0 exactly when the king is not in check
+// and has no legal move, a defended man next to it and a ray through it
+// included.
+TEST(Recog, LoneKingStalemateAgreesWithTheLegalMoves) {
+    test_engine_init();
+    const std::vector<std::vector<std::string>> setups = {
+        {"Kc3", "Qb3"},        {"Kc6", "Rb7"},        {"Kb6", "Bc6", "Nc7"},
+        {"Kf2", "Bg3", "Nh2"}, {"Kc2", "Bc1", "Bb1"}, {"Kb3", "Qa2"},  // a queen next to the corner, defended
+        {"Kd5", "Ra1", "Pb6"},  // a rook's ray along the edge, a pawn's cover
+    };
+    int stalemates = 0;
+    for (const auto& setup : setups) {
+        for (char file = 'a'; file <= 'h'; file++) {
+            for (char rank = '1'; rank <= '8'; rank++) {
+                std::vector<std::string> men = setup;
+                bool taken = false;
+                for (const std::string& man : setup) taken = taken || (man[1] == file && man[2] == rank);
+                // Kings side by side: no position (the set-up's king comes first).
+                if (taken || (std::abs(setup[0][1] - file) <= 1 && std::abs(setup[0][2] - rank) <= 1))
+                    continue;
+                men.push_back(std::string("k") + file + rank);
+                std::string fen = fen_of_men(men, 'b');
+                Board board = board_of(fen);
+                MoveList moves;
+                movegen_legal(&board, &moves);
+                bool stalemated = moves.size == 0 && !board_in_check(&board);
+                stalemates += stalemated;
+                EXPECT_EQ(lone_king_score(fen) == 0, stalemated) << fen;
+            }
+        }
+    }
+    EXPECT_GT(stalemates, 0) << "the set-ups hold stalemates";
 }
