@@ -49,6 +49,8 @@ TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves
         {"too deep", &board, 7, 1, 0, 5000, false},
         {"a tablebase win at stake", &board, 3, 1, SCORE_TB_WIN_BOUND, 29500, false},
         {"a loss at stake", &board, 3, -1, -SCORE_TB_WIN_BOUND, 0, false},
+        // A fail-high prunes no manoeuvre of the side that mates: it stays.
+        {"against a bare king", &bare_king, 3, 1, 0, 240, true},
     };
     for (const Case& c : cases) {
         SearchNode node = node_of(c.board, c.depth, c.kind, c.beta - 1, c.beta);
@@ -102,7 +104,9 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
                 int r = late_move_reduction(&node, depth - 1, number, true, false, false, 0);
                 EXPECT_GE(r, 0);
                 EXPECT_LE(r, depth - 2 > 0 ? depth - 2 : 0) << depth << " " << number;
-                if (depth < 3 || number <= (kind == 0 ? 2 : 1)) EXPECT_EQ(r, 0) << depth << " " << number;
+                if (depth < 3 || number <= (kind == 0 ? 2 : 1)) {
+                    EXPECT_EQ(r, 0) << depth << " " << number;
+                }
                 // Later moves are reduced at least as much.
                 EXPECT_GE(late_move_reduction(&node, depth - 1, number + 1, true, false, false, ratio),
                           late_move_reduction(&node, depth - 1, number, true, false, false, ratio));
