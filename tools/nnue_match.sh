@@ -5,7 +5,7 @@
 #
 #   tools/nnue_match.sh [ENGINE [OUT_DIR [CONCURRENCY [ROUNDS [EVALFILE]]]]]
 #
-# TC overrides the time control. Defaults: build/vorn, /work/data/nnue-engine/match, 3 games at once, 400
+# TC overrides the time control. Defaults: build/vorn, build/nnue-match, 3 games at once, 400
 # rounds of two games (colours swapped), the built-in network. The PGN,
 # fastchess's log and its resume file (config.json: "fastchess -config
 # file=config.json" in OUT_DIR goes on with an interrupted match) go to
@@ -14,12 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 engine=${1:-build/vorn}
-out=${2:-/work/data/nnue-engine/match}
+out=${2:-build/nnue-match}
 concurrency=${3:-3}
 rounds=${4:-400}
 evalfile=${5:-}
-fastchess=${FASTCHESS:-/work/shared/tools/fastchess}
-openings=${OPENINGS:-/work/shared/openings/balanced-8ply.epd}
+# The tools sit next to the repository, in ../shared.
+fastchess=${FASTCHESS:-../shared/tools/fastchess}
+openings=${OPENINGS:-tools/strength/balanced-8ply.epd}
 
 mkdir -p "$out"
 engine=$(realpath "$engine")

@@ -15,7 +15,7 @@ mates.py play [--engine VORN] [--out DIR] [--concurrency C] [--movetime S] [--no
     loaded machine does not change); fastchess applies the 50-move rule.
     Prints per ending the starts won and drawn, with the mean and longest
     win in plies, and lists every start not won.
-The default DIR is /work/data/mates; the engine defaults to build/vorn.
+The default DIR is build/mates; the engine defaults to build/vorn.
 """
 import argparse
 import os
@@ -31,7 +31,9 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "tablebase"))
 from positions import KING, attacks, fen_of, in_check  # noqa: E402
 
 ENDINGS = ["KQvK", "KRvK", "KBNvK", "KBBvK"]
-SYZYGY = os.environ.get("SYZYGY", "/work/shared/syzygy")
+# The shared tables and tools sit next to the repository, in ../shared.
+SHARED = os.path.join(os.path.dirname(ROOT), "shared")
+SYZYGY = os.environ.get("SYZYGY", os.path.join(SHARED, "syzygy"))
 FATHOM = "/usr/games/fathom"
 
 
@@ -105,7 +107,7 @@ def make_starts(args):
 
 
 def play(args):
-    fastchess = os.environ.get("FASTCHESS", "/work/shared/tools/fastchess")
+    fastchess = os.environ.get("FASTCHESS", os.path.join(SHARED, "tools", "fastchess"))
     engine = os.path.abspath(args.engine)
     name = os.path.basename(os.path.dirname(engine)) + "-" + os.path.basename(engine)
     for ending in args.endings.split(","):
@@ -160,7 +162,7 @@ def main():
     parser.add_argument("command", choices=["starts", "play"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--out", default="/work/data/mates")
+    parser.add_argument("--out", default=os.path.join(ROOT, "build", "mates"))
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "vorn"))
     parser.add_argument("--concurrency", type=int, default=2)
     parser.add_argument("--movetime", default="0.1")

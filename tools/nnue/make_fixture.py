@@ -4,7 +4,7 @@ networks (H = 32, clipped ReLU and squared clipped ReLU) with random weights
 from a fixed seed, and for each a list of `FEN;value` lines whose values are
 computed by the reference forward pass of netfile.evaluate_fen.
 
-    make_fixture.py [OUT_DIR]      (default /work/data/nnue/fixture)
+    make_fixture.py [OUT_DIR]      (default build/nnue-fixture in the repository)
 
 Files: fixture0.nnue + fixture0.txt (activation 0), fixture1.nnue +
 fixture1.txt (activation 1), and fixture.nnue + fixture.txt, a copy of the
@@ -22,6 +22,7 @@ import netfile
 from records import INPUTS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
 HIDDEN = 32
 
 
@@ -40,7 +41,7 @@ def fixture_positions():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "/work/data/nnue/fixture"
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "nnue-fixture")
     os.makedirs(out, exist_ok=True)
     fens = fixture_positions()
     for activation in netfile.ACTIVATIONS:

@@ -11,7 +11,7 @@
 #   POSITIONS  records to train on (8000000); datagen tops the file up to it
 #   THREADS    datagen workers (all cores); TRAIN_THREADS torch threads (2)
 #   NODES      nodes per datagen move (5000); SEED (1)
-#   OPENINGS   EPD of start positions (/work/shared/openings/balanced-8ply.epd
+#   OPENINGS   EPD of start positions (tools/strength/balanced-8ply.epd
 #              when it exists, else random plies from the start position)
 #   SYZYGY     tablebase directory for datagen adjudication (none)
 #   HIDDEN (256), ACTIVATION (1), EPOCHS (10), LAMBDA (0.8), BATCH (4096)
@@ -31,7 +31,7 @@ TRAIN_THREADS=${TRAIN_THREADS:-2}
 NODES=${NODES:-5000}
 SEED=${SEED:-1}
 if [ -z "${OPENINGS+set}" ]; then
-  OPENINGS=/work/shared/openings/balanced-8ply.epd
+  OPENINGS=tools/strength/balanced-8ply.epd
   [ -f "$OPENINGS" ] || OPENINGS=
 fi
 SYZYGY=${SYZYGY:-}
