@@ -20,6 +20,8 @@
 // Killers, history and the history statistics learn from the node's best move.
 static void record_best_move(const Board* board, Move best_move, int best, int beta, int depth, int height,
                              const Move* searched, int searched_count) {
+    if (search_settings.move_ordering && best >= beta && best_move != NO_MOVE)
+        ordering_record_cutoff(board, height, depth, best_move, searched, searched_count - 1);
     if (best_move == NO_MOVE || !move_is_quiet(best_move, board)) return;
     history_record_best(board, best_move, depth, height);
     // The cut-off move is the last one searched; the moves before it failed.
@@ -219,6 +221,7 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             continue;
         }
 
+        ply_piece_to[height] = piece_to_of(board, m);
         int value;
         if (search_settings.late_move_reduction) {
             // Late move reductions: a reduced null-window search first, the
@@ -323,6 +326,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         // searched with a null window.
         const int new_depth = depth - 1 + extension_of(&root, move);
 
+        ply_piece_to[0] = piece_to_of(board, move);
         board_make_move(board, &undo, move);
         int v;
         child_pv[0] = NO_MOVE;

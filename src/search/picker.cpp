@@ -6,6 +6,9 @@
 
 #include "search/picker.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "board/legal.h"
 #include "board/see.h"
 #include "board/tables.h"
@@ -16,6 +19,11 @@ thread_local Move killers[HEIGHT_MAX][2];
 thread_local uint16_t history[HISTORY_SIZE_ENTRIES];
 thread_local uint16_t history_hit[HISTORY_SIZE_ENTRIES];
 thread_local uint16_t history_total[HISTORY_SIZE_ENTRIES];
+thread_local int16_t quiet_history[HISTORY_SIZE_ENTRIES];
+thread_local int16_t continuation_history[PIECE_TO_SIZE][PIECE_TO_SIZE];
+thread_local int16_t capture_history[PIECE_TO_SIZE][VICTIM_KINDS];
+thread_local Move counter_moves[PIECE_TO_SIZE];
+thread_local int ply_piece_to[HEIGHT_MAX];
 
 constexpr int ORDER_TRANS = 32766;
 constexpr int ORDER_QUIET_BASE = -24000;
@@ -35,6 +43,11 @@ void ordering_clear() {
         history_hit[i] = 1;
         history_total[i] = 1;
     }
+    std::memset(quiet_history, 0, sizeof quiet_history);
+    std::memset(continuation_history, 0, sizeof continuation_history);
+    std::memset(capture_history, 0, sizeof capture_history);
+    for (Move& move : counter_moves) move = NO_MOVE;
+    for (int& entry : ply_piece_to) entry = -1;
 }
 
 void ordering_age() {
@@ -162,6 +175,45 @@ void history_record_cutoff(const Board* board, const Move* earlier, int earlier_
     history_count_total(index);
 }
 
+static inline void gravity_update(int16_t* entry, int bonus) {
+    int value = *entry;
+    value += bonus - value * std::abs(bonus) / ORDER_STAT_MAX;
+    *entry = static_cast<int16_t>(value);
+}
+
+static inline void quiet_update(const Board* board, int height, Move move, int bonus) {
+    gravity_update(&quiet_history[history_index_of(board, move)], bonus);
+    int piece_to = piece_to_of(board, move);
+    for (int back = 1; back <= 2 && back <= height; back++) {
+        int before = ply_piece_to[height - back];
+        if (before >= 0) gravity_update(&continuation_history[before][piece_to], bonus);
+    }
+}
+
+static inline void capture_update(const Board* board, Move move, int bonus) {
+    gravity_update(&capture_history[piece_to_of(board, move)][victim_kind_of(board, move)], bonus);
+}
+
+void ordering_record_cutoff(const Board* board, int height, int depth, Move best, const Move* earlier,
+                            int earlier_count) {
+    int bonus = 16 * depth * depth;
+    if (bonus > 1600) bonus = 1600;
+    bool best_quiet = move_is_quiet(best, board);
+    if (best_quiet) {
+        quiet_update(board, height, best, bonus);
+        int before = height >= 1 ? ply_piece_to[height - 1] : -1;
+        if (before >= 0) counter_moves[before] = best;
+    } else {
+        capture_update(board, best, bonus);
+    }
+    for (int i = 0; i < earlier_count; i++) {
+        if (!move_is_quiet(earlier[i], board))
+            capture_update(board, earlier[i], -bonus);
+        else if (best_quiet)
+            quiet_update(board, height, earlier[i], -bonus);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Validity of moves that come from elsewhere (table move, killers)
 
@@ -278,7 +330,16 @@ static void stage_captures(MovePicker* picker) {
     list->size = 0;
     movegen_captures(board, list);
     if (board->en_passant != NO_SQUARE) movegen_en_passant(board, list);
-    if (list->size >= 2) movelist_value_and_sort(list, [board](Move m) { return capture_mvv_lva(m, board); });
+    if (list->size >= 2) {
+        if (search_settings.move_ordering)
+            // The victim and attacker first, the capture history within them.
+            movelist_value_and_sort(list, [board](Move m) {
+                return capture_mvv_lva(m, board) * 512 +
+                       capture_history[piece_to_of(board, m)][victim_kind_of(board, m)] / 32;
+            });
+        else
+            movelist_value_and_sort(list, [board](Move m) { return capture_mvv_lva(m, board); });
+    }
     picker->bad_list.size = 0;
 }
 
@@ -287,7 +348,7 @@ static void stage_killers(MovePicker* picker) {
     // Each is written at the next place and counted unless it is no move.
     MoveList* list = &picker->list;
     int size = 0;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 5; i++) {
         list->move[size] = static_cast<Move>(picker->killer[i]);
         size += picker->killer[i] != NO_MOVE;
     }
@@ -316,6 +377,20 @@ static void stage_quiet(MovePicker* picker) {
     // The moves dropped would all be pruned, changing nothing.
     if (picker->only_futility_spared) picker_drop_futile(picker, 0);
     if (list->size < 2) return;
+    if (search_settings.move_ordering) {
+        // The quiet history and both continuation histories, in a quarter.
+        const int16_t* one = picker->continuation[0];
+        const int16_t* two = picker->continuation[1];
+        const Board* board = picker->board;
+        movelist_value_and_sort(list, [board, one, two](Move m) {
+            int value = quiet_history[history_index_of(board, m)];
+            int piece_to = piece_to_of(board, m);
+            if (one != nullptr) value += one[piece_to];
+            if (two != nullptr) value += two[piece_to];
+            return value / 4;
+        });
+        return;
+    }
     // No value is below ORDER_QUIET_BASE, the value of a move without
     // history, so the stable sort puts all such moves last in generation
     // order: they are set apart at once, and only the others are sorted.

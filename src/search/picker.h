@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/see.h"
 #include "board/tables.h"
+#include "search/settings.h"
 
 constexpr int HEIGHT_MAX = 256;
 constexpr int HISTORY_SIZE_ENTRIES = 12 * 64 * 64;
@@ -41,6 +42,36 @@ extern thread_local uint16_t history[HISTORY_SIZE_ENTRIES];
 extern thread_local uint16_t history_hit[HISTORY_SIZE_ENTRIES];
 extern thread_local uint16_t history_total[HISTORY_SIZE_ENTRIES];
 
+// The ordering statistics of the search since the design (move_ordering):
+// each entry moves towards +ORDER_STAT_MAX when its move cuts off and towards
+// -ORDER_STAT_MAX when it is searched before the one that does, by a bonus
+// that shrinks as the entry nears the end it moves to ("gravity"), so that
+// an entry never leaves the range and recent results weigh more.
+constexpr int ORDER_STAT_MAX = 16384;
+constexpr int PIECE_TO_SIZE = 12 * 64;
+constexpr int VICTIM_KINDS = 7;  // 0: no victim (a promotion), then the kinds of piece_kind plus one
+// Quiet moves by piece, origin and destination (the history index).
+extern thread_local int16_t quiet_history[HISTORY_SIZE_ENTRIES];
+// Quiet moves by the piece and destination of the move one or two plies
+// before, then their own piece and destination.
+extern thread_local int16_t continuation_history[PIECE_TO_SIZE][PIECE_TO_SIZE];
+// Captures and promotions by piece, destination and victim.
+extern thread_local int16_t capture_history[PIECE_TO_SIZE][VICTIM_KINDS];
+// The quiet move that last cut off in reply to a move, by its piece and destination.
+extern thread_local Move counter_moves[PIECE_TO_SIZE];
+// The piece and destination of the move made at each height of the current
+// line (-1 for a null move), as piece_to_of gives them.
+extern thread_local int ply_piece_to[HEIGHT_MAX];
+
+// The piece and destination of a move on the board before it is played.
+inline int piece_to_of(const Board* board, Move move) {
+    return piece_index[board->squares[move_from(move)]] * 64 + move_to_index(move);
+}
+inline int victim_kind_of(const Board* board, Move move) {
+    if (move_is_en_passant(move)) return 1;
+    return piece_kind[board->squares[move_to(move)]] + 1;
+}
+
 // How the moves of the current list are served.
 enum ServeMode {
     MODE_NONE = 0,
@@ -54,7 +85,7 @@ enum ServeMode {
 
 struct MovePicker {
     int trans_move;
-    int killer[4];
+    int killer[5];  // killers of the height, of two plies before, and the counter move
     int stage_index;
     int mode;
     int position;
@@ -64,6 +95,9 @@ struct MovePicker {
     // it needs it (see picker_legality_deferred).
     bool defer_quiet_legality;
     bool only_futility_spared;  // see picker_keep_only_futility_spared
+    // The continuation histories of the moves one and two plies before, or
+    // none (move_ordering off, no such move, a null move).
+    const int16_t* continuation[2];
     Board* board;
     MoveList list;
     MoveList bad_list;
@@ -99,6 +133,20 @@ inline void picker_init(MovePicker* picker, Board* board, const AttackSet* attac
     picker->killer[1] = killers[height][1];
     picker->killer[2] = height > 2 ? killers[height - 2][0] : NO_MOVE;
     picker->killer[3] = height > 2 ? killers[height - 2][1] : NO_MOVE;
+    picker->killer[4] = NO_MOVE;
+    picker->continuation[0] = picker->continuation[1] = nullptr;
+    if (search_settings.move_ordering) {
+        int before = height >= 1 ? ply_piece_to[height - 1] : -1;
+        if (before >= 0) {
+            picker->continuation[0] = continuation_history[before];
+            Move counter = counter_moves[before];
+            bool known = false;
+            for (int i = 0; i < 4; i++) known |= picker->killer[i] == counter;
+            if (!known) picker->killer[4] = counter;
+        }
+        int two_before = height >= 2 ? ply_piece_to[height - 2] : -1;
+        if (two_before >= 0) picker->continuation[1] = continuation_history[two_before];
+    }
     picker->position = 0;
     picker->ratio_move = NO_MOVE;
     picker->defer_quiet_legality = false;
@@ -132,7 +180,7 @@ inline int picker_history_ratio(const MovePicker* picker) {
 
 inline bool picker_is_killer(const MovePicker* picker, Move move) {
     return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
-           move == picker->killer[3];
+           move == picker->killer[3] || move == picker->killer[4];
 }
 
 // For the caller once every move that futility pruning would prune changes
@@ -249,3 +297,9 @@ void history_record_best(const Board* board, Move move, int depth, int height);
 // the earlier ones (searched before best, best itself not included) count one
 // more try, best one more try and one more hit. Does nothing unless best is quiet.
 void history_record_cutoff(const Board* board, const Move* earlier, int earlier_count, Move best);
+// For a node of the height that failed high with best at the depth (move_ordering):
+// best gets the bonus in its history (quiet, continuation, or capture), the
+// moves searched before it the malus in theirs, and a quiet best becomes the
+// counter move of the move before.
+void ordering_record_cutoff(const Board* board, int height, int depth, Move best, const Move* earlier,
+                            int earlier_count);

@@ -57,6 +57,7 @@ NullOutcome null_move_search(const SearchNode* node, int trans_move, int* score,
         reduction = 3 + node->depth / 4 + (margin < 3 ? margin : 3);
     }
 
+    ply_piece_to[node->height] = -1;
     NullUndo undo;
     board_make_null(board, &undo);
     // After the pass the other side is to move, and it is not in check: its
@@ -105,6 +106,7 @@ int verification_search(int height, Board* board, int alpha, int beta, int depth
     UndoRecord undo;
     for (; m != NO_MOVE; m = picker_next(&picker)) {
         int new_depth = depth - 1 + (move_gives_check(board, m) ? 1 : 0);
+        ply_piece_to[height] = piece_to_of(board, m);
         board_make_move(board, &undo, m);
         int value = -full_search_after(board, -beta, -alpha, new_depth, height + 1, child, -1, m);
         board_unmake_move(board, &undo, m);

@@ -56,6 +56,7 @@ static void settings_read_options() {
     s->null_move_adaptive = modern;
     s->aspiration_widening = modern;
     s->futility_deep = modern;
+    s->move_ordering = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

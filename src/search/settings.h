@@ -62,6 +62,7 @@ struct SearchSettings {
     bool null_move_adaptive;   // the null move's reduction grows with depth and the margin over beta
     bool aspiration_widening;  // a root score outside the window widens it step by step
     bool futility_deep;        // futility pruning up to depth 6, its margin growing with depth
+    bool move_ordering;        // counter move, continuation and capture histories with gravity updates
 };
 
 extern SearchSettings search_settings;

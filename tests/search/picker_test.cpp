@@ -63,6 +63,7 @@ Move raw_move(const char* from, const char* to, int special = 0) {
 class PickerTest : public SearchTest {};
 
 TEST_F(PickerTest, StagesServeTableMoveCapturesKillersQuietMovesThenLosingCaptures) {
+    set_option("Classic Search", "true");  // the design's ordering by the plain history
     Board board = board_of(FIXTURE);
     const int height = 3;
     Move trans = find_move(board, "a2a3");
@@ -157,6 +158,7 @@ TEST_F(PickerTest, DeferredLegalityLeavesOnlyQuietMovesUntestedInTheSameOrder) {
 }
 
 TEST_F(PickerTest, QuietStageOfFutileNodeHoldsOnlySparedMovesInTheSameOrder) {
+    set_option("Classic Search", "true");  // the design's ordering by the plain history
     // Re1 checks and c7 reaches the seventh rank; Rxa7 is a capture. The
     // killer Kg2 is no spared move but keeps its own stage.
     Board board = board_of("4k3/p7/2P5/8/8/8/8/R6K w - - 0 1");
@@ -231,6 +233,7 @@ TEST_F(PickerTest, InvalidKillersAreSkipped) {
 }
 
 TEST_F(PickerTest, QuietMovesFollowHistoryThenGenerationOrder) {
+    set_option("Classic Search", "true");  // the design's ordering by the plain history
     Board board = board_of(START_FEN);
     MoveList quiet;
     quiet.size = 0;
@@ -480,6 +483,71 @@ TEST(MoveListSort, StableByDescendingValue) {
     for (int i = 0; i < list.size; i++) EXPECT_EQ(list.move[i], order[i]) << i;
     EXPECT_EQ(list.value[0], 3);
     EXPECT_EQ(list.value[6], -32000);
+}
+
+}  // namespace
+}  // namespace search_test
+
+namespace search_test {
+namespace {
+
+// The modern ordering: a cut-off teaches the quiet history, the continuation
+// history of the move before and the counter move; the moves searched before
+// it lose in theirs; and the picker serves the counter move with the killers
+// and the other quiet moves by the sum of their histories.
+TEST_F(PickerTest, CutoffsTeachContinuationHistoryAndCounterMove) {
+    Board board = board_of(START_FEN);
+    const int height = 4;
+    // The move before, as the search notes it: some black knight's move.
+    const int before = piece_index[BLACK_KNIGHT] * 64 + 20;
+    ply_piece_to[height - 1] = before;
+    ply_piece_to[height - 2] = -1;
+    Move best = find_move(board, "g1f3"), earlier[2] = {find_move(board, "a2a3"), find_move(board, "b1c3")};
+    ordering_record_cutoff(&board, height, 6, best, earlier, 2);
+    EXPECT_EQ(counter_moves[before], best);
+    EXPECT_GT(quiet_history[history_index_of(&board, best)], 0);
+    EXPECT_GT(continuation_history[before][piece_to_of(&board, best)], 0);
+    for (Move m : earlier) {
+        EXPECT_LT(quiet_history[history_index_of(&board, m)], 0) << move_text(m);
+        EXPECT_LT(continuation_history[before][piece_to_of(&board, m)], 0) << move_text(m);
+    }
+
+    // The counter move comes with the killers, ahead of a quiet move of a
+    // far better history; after them, the unpunished moves before the
+    // punished ones.
+    quiet_history[history_index_of(&board, find_move(board, "h2h3"))] = 10000;
+    Served served = serve_all(board, height, NO_MOVE);
+    ASSERT_EQ(served.moves.size(), legal_texts(board).size());
+    EXPECT_EQ(served.moves[0], "g1f3");
+    EXPECT_EQ(served.moves[1], "h2h3");
+    std::vector<std::string> last(served.moves.end() - 2, served.moves.end());
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"a2a3", "b1c3"}));
+
+    // After another move there is no counter move: the history decides.
+    ply_piece_to[height - 1] = before + 1;
+    served = serve_all(board, height, NO_MOVE);
+    EXPECT_EQ(served.moves[0], "h2h3");
+    EXPECT_EQ(served.moves[1], "g1f3");
+}
+
+// However often a move cuts off or fails, its entries stay in the range.
+TEST_F(PickerTest, GravityKeepsTheHistoriesInTheirRange) {
+    Board board = board_of(START_FEN);
+    const int height = 2;
+    ply_piece_to[height - 1] = 5;
+    ply_piece_to[height - 2] = 9;
+    Move a = find_move(board, "e2e4"), b = find_move(board, "d2d4");
+    for (int i = 0; i < 2000; i++) {
+        ordering_record_cutoff(&board, height, 40, a, &b, 1);
+        EXPECT_LE(quiet_history[history_index_of(&board, a)], ORDER_STAT_MAX);
+        EXPECT_GE(quiet_history[history_index_of(&board, b)], -ORDER_STAT_MAX);
+        EXPECT_LE(continuation_history[9][piece_to_of(&board, a)], ORDER_STAT_MAX);
+        EXPECT_GE(continuation_history[5][piece_to_of(&board, b)], -ORDER_STAT_MAX);
+    }
+    // And it turns back when the other move starts to cut off.
+    ordering_record_cutoff(&board, height, 40, b, &a, 1);
+    EXPECT_LT(quiet_history[history_index_of(&board, a)], ORDER_STAT_MAX);
 }
 
 }  // namespace
