@@ -47,6 +47,12 @@ inline bool against_bare_king(const Board* board) {
     return board->piece_list_size[other] < 2 && board->pawn_list_size[other] == 0;
 }
 
+// Whether the side to move has a bare king.
+inline bool bare_king_to_move(const Board* board) {
+    const int me = board->side_to_move;
+    return board->piece_list_size[me] < 2 && board->pawn_list_size[me] == 0;
+}
+
 // Futility pruning beyond the design's two plies: up to this depth, with a
 // margin of FUTILITY_DEEP_MARGIN per ply from depth 3 on (the design's two
 // margins stay for depths 1 and 2). The margin grows with depth as the
@@ -172,13 +178,15 @@ inline int history_reduction(const SearchNode* node, int new_depth, int history_
 // whose static evaluation stands above beta by a margin that grows with depth
 // fails high at once, at that evaluation. Sound only where a fail-high needs
 // no proof by a move: off the principal variation, not in check, and with no
-// mate or tablebase score at stake in the window.
+// mate or tablebase score at stake in the window. Never against a bare king:
+// there every node stands far above beta, and the mating manoeuvre is the
+// proof that the fail-high would skip.
 constexpr int REVERSE_FUTILITY_DEPTH = 6;
 constexpr int REVERSE_FUTILITY_MARGIN = 80;  // per ply of depth
 inline bool reverse_futility_applies(const SearchNode* node) {
     return search_settings.reverse_futility && node->node_kind != 0 && !node->in_check &&
            node->depth <= REVERSE_FUTILITY_DEPTH && node->beta > -SCORE_TB_WIN_BOUND &&
-           node->beta < SCORE_TB_WIN_BOUND;
+           node->beta < SCORE_TB_WIN_BOUND && !against_bare_king(node->board);
 }
 inline bool reverse_futility_prunes(const SearchNode* node) {
     return node->static_eval - REVERSE_FUTILITY_MARGIN * node->depth >= node->beta;
@@ -200,7 +208,9 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
                                bool killer, bool gives_check, int history_ratio) {
     if (node->depth < 3 || node->in_check || !quiet) return 0;
     if (move_number <= (node->node_kind == 0 ? 2 : 1)) return 0;
-    if (against_bare_king(node->board)) return 0;
+    // Nor in a bare-king ending at the lone king's nodes: its few moves are
+    // its whole defence, and a reduced one misleads the mating side's search.
+    if (against_bare_king(node->board) || bare_king_to_move(node->board)) return 0;
     int d = node->depth < LMR_TABLE_SIZE ? node->depth : LMR_TABLE_SIZE - 1;
     int n = move_number < LMR_TABLE_SIZE ? move_number : LMR_TABLE_SIZE - 1;
     int r = lmr_table[d][n];

@@ -49,8 +49,8 @@ TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves
         {"too deep", &board, 7, 1, 0, 5000, false},
         {"a tablebase win at stake", &board, 3, 1, SCORE_TB_WIN_BOUND, 29500, false},
         {"a loss at stake", &board, 3, -1, -SCORE_TB_WIN_BOUND, 0, false},
-        // A fail-high prunes no manoeuvre of the side that mates: it stays.
-        {"against a bare king", &bare_king, 3, 1, 0, 240, true},
+        // A fail-high would skip the manoeuvre of the side that mates.
+        {"against a bare king", &bare_king, 3, 1, 0, 5000, false},
     };
     for (const Case& c : cases) {
         SearchNode node = node_of(c.board, c.depth, c.kind, c.beta - 1, c.beta);
@@ -133,7 +133,11 @@ TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
     SearchNode near = node_of(&strong, 3, 1);
     EXPECT_FALSE(history_prunes(&near, 2, 10));
     SearchNode lone_deep = node_of(&lone, 20, 1, -1, 0);
-    EXPECT_GT(late_move_reduction(&lone_deep, 19, 30, true, false, false, 0), 0);
+    // Nor are the lone king's own moves reduced; a king with pieces beside it is.
+    EXPECT_EQ(late_move_reduction(&lone_deep, 19, 30, true, false, false, 0), 0);
+    Board defended = board_of("7k/6n1/8/8/8/8/8/4KBN1 b - - 0 1");
+    SearchNode defended_deep = node_of(&defended, 20, 1, -1, 0);
+    EXPECT_GT(late_move_reduction(&defended_deep, 19, 30, true, false, false, 0), 0);
     SearchNode lone_near = node_of(&lone, 3, 1);
     EXPECT_TRUE(history_prunes(&lone_near, 2, 10));
 
