@@ -25,7 +25,7 @@ int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 static const bool lmr_table_filled = [] {
     for (int d = 1; d < LMR_TABLE_SIZE; d++)
         for (int n = 1; n < LMR_TABLE_SIZE; n++)
-            lmr_table[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+            lmr_table[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 1.95);
     return true;
 }();
 

@@ -194,7 +194,7 @@ inline bool reverse_futility_prunes(const SearchNode* node) {
 
 // Late move reductions: the later a move comes and the deeper the node, the
 // less it is likely to matter, so it is first searched shallower by
-// lmr_table[depth][move number], about ln(depth) * ln(number) / 2 plies. A
+// lmr_table[depth][move number], about ln(depth) * ln(number) / 1.95 plies. A
 // reduced move that beats alpha is searched again at the full depth, so a
 // reduction only delays what a good move is found to be: sound at any node.
 constexpr int LMR_TABLE_SIZE = 64;
