@@ -228,8 +228,9 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             // full depth when it beats alpha, and the full window last on the
             // principal variation.
             const int move_number = node.searched_count + 1;
-            const int reduction = late_move_reduction(&node, new_depth, move_number, quiet,
-                                                      picker_is_killer(&picker, m), check, ratio);
+            const int reduction = late_move_reduction(
+                &node, new_depth, move_number, quiet, picker_is_killer(&picker, m), check, ratio,
+                quiet && search_settings.move_ordering ? picker_quiet_stat(&picker, m) : 0);
             const int child_kind = node.node_kind == 0 ? 1 : -node.node_kind;
             board_make_move(board, &undo, m);
             if (node.node_kind == 0 && best == SCORE_NONE) {

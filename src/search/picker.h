@@ -178,6 +178,17 @@ inline int picker_history_ratio(const MovePicker* picker) {
     return history_hit[index] * HISTORY_RATIO_ONE / history_total[index];
 }
 
+// The sum of the quiet move's quiet history and its two continuation
+// histories (move_ordering), from -3 to 3 times ORDER_STAT_MAX.
+inline int picker_quiet_stat(const MovePicker* picker, Move move) {
+    const Board* board = picker->board;
+    int value = quiet_history[history_index_of(board, move)];
+    int piece_to = piece_to_of(board, move);
+    if (picker->continuation[0] != nullptr) value += picker->continuation[0][piece_to];
+    if (picker->continuation[1] != nullptr) value += picker->continuation[1][piece_to];
+    return value;
+}
+
 inline bool picker_is_killer(const MovePicker* picker, Move move) {
     return move == picker->killer[0] || move == picker->killer[1] || move == picker->killer[2] ||
            move == picker->killer[3] || move == picker->killer[4];

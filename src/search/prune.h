@@ -205,7 +205,7 @@ extern int lmr_table[LMR_TABLE_SIZE][LMR_TABLE_SIZE];
 // quiet: no capture or promotion; killer: one of the node's killers;
 // history_ratio: as picker_history_ratio.
 inline int late_move_reduction(const SearchNode* node, int new_depth, int move_number, bool quiet,
-                               bool killer, bool gives_check, int history_ratio) {
+                               bool killer, bool gives_check, int history_ratio, int quiet_stat = 0) {
     if (node->depth < 3 || node->in_check || !quiet) return 0;
     if (move_number <= (node->node_kind == 0 ? 2 : 1)) return 0;
     // Nor in a bare-king ending at the lone king's nodes: its few moves are
@@ -216,9 +216,14 @@ inline int late_move_reduction(const SearchNode* node, int new_depth, int move_n
     int r = lmr_table[d][n];
     if (node->node_kind == 0) r--;
     if (killer || gives_check) r--;
-    // A move that has rarely been good is reduced more, one that often was less.
-    if (history_ratio < search_settings.history_threshold / 2) r++;
-    if (history_ratio >= HISTORY_RATIO_ONE * 3 / 4 && !killer) r--;
+    // A move that has rarely been good is reduced more, one that often was less:
+    // by the histories of the modern ordering, a ply per 3/4 ORDER_STAT_MAX of their sum.
+    if (search_settings.move_ordering) {
+        r -= quiet_stat / (ORDER_STAT_MAX * 3 / 4);
+    } else {
+        if (history_ratio < search_settings.history_threshold / 2) r++;
+        if (history_ratio >= HISTORY_RATIO_ONE * 3 / 4 && !killer) r--;
+    }
     if (r > new_depth - 1) r = new_depth - 1;
     return r > 0 ? r : 0;
 }

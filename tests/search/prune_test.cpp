@@ -116,6 +116,14 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
     }
     SearchNode deep = node_of(&board, 20, 1, -1, 0);
     EXPECT_GT(late_move_reduction(&deep, 19, 30, true, false, false, ratio), 2);
+    // The histories of the ordering: a move that often cut off is reduced
+    // less, one that often failed more, within the same bounds.
+    const int plain = late_move_reduction(&deep, 19, 30, true, false, false, 0, 0);
+    EXPECT_LT(late_move_reduction(&deep, 19, 30, true, false, false, 0, 2 * ORDER_STAT_MAX), plain);
+    EXPECT_GT(late_move_reduction(&deep, 19, 30, true, false, false, 0, -2 * ORDER_STAT_MAX), plain);
+    EXPECT_LE(late_move_reduction(&deep, 19, 30, true, false, false, 0, 3 * ORDER_STAT_MAX), plain - 3);
+    SearchNode shallow = node_of(&board, 4, 1, -1, 0);
+    EXPECT_LE(late_move_reduction(&shallow, 3, 40, true, false, false, 0, -3 * ORDER_STAT_MAX), 2);
     Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
     SearchNode evading = node_of(&in_check, 20, 1, -1, 0);
     EXPECT_EQ(late_move_reduction(&evading, 19, 30, true, false, false, 0), 0);
