@@ -59,7 +59,9 @@ TEST(Chess960Process, CastlingTextInBothDirections) {
         for (const std::string& line : lines)
             EXPECT_FALSE(starts_with(line, "info string illegal move")) << line;
         ASSERT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-        if (c.bestmove[0] != '\0') EXPECT_EQ(lines.back().substr(9, 4), c.bestmove);
+        if (c.bestmove[0] != '\0') {
+            EXPECT_EQ(lines.back().substr(9, 4), c.bestmove);
+        }
     }
 }
 

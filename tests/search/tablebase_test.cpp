@@ -340,7 +340,9 @@ TEST_F(TablebaseTest, DamagedTableKeepsItsIntactNeighbours) {
         // never sees the damaged table, whatever it answers.
         Board promoting = board_of("8/P6K/8/7k/8/8/p7/8 w - - 0 1");
         const int promoting_wdl = tb_probe_wdl_result(&promoting);
-        if (mode.link_folders == 0) EXPECT_EQ(promoting_wdl, -1);
+        if (mode.link_folders == 0) {
+            EXPECT_EQ(promoting_wdl, -1);
+        }
         int score = 0, bound = 0;
         EXPECT_TRUE(tb_probe_node(&kpkp, 1, &score, &bound)) << mode.tmpdir;
         MoveList list;
