@@ -116,6 +116,11 @@ int corner_distance(Square square, int corner_colour) {
     return to_a8 < to_h1 ? to_a8 : to_h1;
 }
 
+// Steps in files and ranks: the king's (the four straight directions, then
+// the four diagonal ones, which the rays follow too) and the knight's.
+constexpr int KING_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr int KNIGHT_STEPS[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+
 // The squares a king and a knight step to from each square (64-square
 // sets, bit rank * 8 + file).
 struct StepSets {
@@ -123,17 +128,13 @@ struct StepSets {
     uint64_t knight[64];
 };
 constexpr StepSets make_step_sets() {
-    constexpr int king_steps_64[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    constexpr int knight_steps_64[8][2] = {{1, 2},  {2, 1},  {-1, 2},  {-2, 1},
-                                           {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
     StepSets sets{};
     for (int index = 0; index < 64; index++) {
         int file = index % 8, rank = index / 8;
         for (int k = 0; k < 8; k++) {
-            int f = file + king_steps_64[k][0], r = rank + king_steps_64[k][1];
+            int f = file + KING_STEPS[k][0], r = rank + KING_STEPS[k][1];
             if (f >= 0 && f < 8 && r >= 0 && r < 8) sets.king[index] |= uint64_t(1) << (r * 8 + f);
-            f = file + knight_steps_64[k][0], r = rank + knight_steps_64[k][1];
+            f = file + KNIGHT_STEPS[k][0], r = rank + KNIGHT_STEPS[k][1];
             if (f >= 0 && f < 8 && r >= 0 && r < 8) sets.knight[index] |= uint64_t(1) << (r * 8 + f);
         }
     }
@@ -149,7 +150,6 @@ inline int index_64(Square sq) { return (rank_of(sq) - 1) * 8 + file_of(sq); }
 // another man defends it, so that the lone king may take it only where it
 // does not.
 uint64_t strong_side_attacks(const Board* board, int strong, Square lone_king) {
-    static const int RAY_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     uint64_t blockers = (board->occupied[WHITE] | board->occupied[BLACK]) & ~square_bit(lone_king);
     uint64_t attacked = 0;
     for (const int* from = board->piece_list[strong]; *from != NO_SQUARE; from++) {
@@ -163,9 +163,9 @@ uint64_t strong_side_attacks(const Board* board, int strong, Square lone_king) {
             for (int direction = 0; direction < 8; direction++) {
                 bool diagonal = direction >= 4;
                 if (!(piece & (diagonal ? FLAG_DIAGONAL : FLAG_STRAIGHT))) continue;
-                int f = file + RAY_STEPS[direction][0], r = rank + RAY_STEPS[direction][1];
+                int f = file + KING_STEPS[direction][0], r = rank + KING_STEPS[direction][1];
                 for (; f >= 0 && f < 8 && r >= 0 && r < 8;
-                     f += RAY_STEPS[direction][0], r += RAY_STEPS[direction][1]) {
+                     f += KING_STEPS[direction][0], r += KING_STEPS[direction][1]) {
                     attacked |= uint64_t(1) << (r * 8 + f);
                     if (blockers & (uint64_t(1) << (r * 8 + f))) break;
                 }
@@ -409,11 +409,11 @@ bool eval_lone_king(const Board* board, const MaterialEntry* material, int* scor
     if (queens == 0 && rooks == 0 && !both_colours && !bishop_and_knight) return false;
 
     Square lone_king = board_king(board, lone), king = board_king(board, strong);
-    const bool knight_and_bishop = queens == 0 && rooks == 0 && one_colour;
+    const bool drive_to_bishop_corner = queens == 0 && rooks == 0 && one_colour;
     // The lone king to move is stalemated when it is not in check and every
     // square next to it is attacked (a man it could take is defended).
     int mobility = 0;
-    if (board->side_to_move == lone || knight_and_bishop) {
+    if (board->side_to_move == lone || drive_to_bishop_corner) {
         uint64_t attacked = strong_side_attacks(board, strong, lone_king);
         mobility = lone_king_mobility(lone_king, attacked);
         if (board->side_to_move == lone && mobility == 0 && !(attacked & square_bit(lone_king))) {
@@ -423,7 +423,7 @@ bool eval_lone_king(const Board* board, const MaterialEntry* material, int* scor
     }
 
     int value = SCORE_KNOWN_WIN + material->piece_material[strong] + 90 * board->pawn_list_size[strong];
-    if (knight_and_bishop) {
+    if (drive_to_bishop_corner) {
         // A bishop and a knight mate only in a corner of the bishop's colour.
         int corner_colour = bishop_colour[0] ? 0 : 1;
         value += KBN_EDGE_STEP * centre_distance(lone_king) +

@@ -379,16 +379,7 @@ static void stage_quiet(MovePicker* picker) {
     if (list->size < 2) return;
     if (search_settings.move_ordering) {
         // The quiet history and both continuation histories, in a quarter.
-        const int16_t* one = picker->continuation[0];
-        const int16_t* two = picker->continuation[1];
-        const Board* board = picker->board;
-        movelist_value_and_sort(list, [board, one, two](Move m) {
-            int value = quiet_history[history_index_of(board, m)];
-            int piece_to = piece_to_of(board, m);
-            if (one != nullptr) value += one[piece_to];
-            if (two != nullptr) value += two[piece_to];
-            return value / 4;
-        });
+        movelist_value_and_sort(list, [picker](Move m) { return picker_quiet_stat(picker, m) / 4; });
         return;
     }
     // No value is below ORDER_QUIET_BASE, the value of a move without

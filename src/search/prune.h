@@ -42,16 +42,13 @@ struct SearchNode {
 // before it: pruning or reducing them by move count or by history cuts the
 // manoeuvre (the bishop-and-knight mate was lost to the fifty-move rule so),
 // and the tree is small enough to search them all.
-inline bool against_bare_king(const Board* board) {
-    const int other = board->side_to_move ^ 1;
-    return board->piece_list_size[other] < 2 && board->pawn_list_size[other] == 0;
+inline bool has_bare_king(const Board* board, int colour) {
+    return board->piece_list_size[colour] < 2 && board->pawn_list_size[colour] == 0;
 }
+inline bool against_bare_king(const Board* board) { return has_bare_king(board, board->side_to_move ^ 1); }
 
 // Whether the side to move has a bare king.
-inline bool bare_king_to_move(const Board* board) {
-    const int me = board->side_to_move;
-    return board->piece_list_size[me] < 2 && board->pawn_list_size[me] == 0;
-}
+inline bool bare_king_to_move(const Board* board) { return has_bare_king(board, board->side_to_move); }
 
 // Futility pruning beyond the design's two plies: up to this depth, with a
 // margin of FUTILITY_DEEP_MARGIN per ply from depth 3 on (the design's two

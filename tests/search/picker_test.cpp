@@ -485,12 +485,6 @@ TEST(MoveListSort, StableByDescendingValue) {
     EXPECT_EQ(list.value[6], -32000);
 }
 
-}  // namespace
-}  // namespace search_test
-
-namespace search_test {
-namespace {
-
 // The modern ordering: a cut-off teaches the quiet history, the continuation
 // history of the move before and the counter move; the moves searched before
 // it lose in theirs; and the picker serves the counter move with the killers

@@ -132,7 +132,7 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
 // Against a bare king the mate is a manoeuvre of quiet moves: no move is
 // reduced or pruned by its number or its history, except with the classic
 // settings, where the design's history pruning stays. With the bare king to
-// move the rules are the usual ones.
+// move history pruning is as usual, but its moves are not reduced either.
 TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
     Board strong = board_of("7k/8/8/8/8/8/8/4KBN1 w - - 0 1");
     Board lone = board_of("7k/8/8/8/8/8/8/4KBN1 b - - 0 1");
