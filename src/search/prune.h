@@ -74,7 +74,9 @@ inline void prune_settle(SearchNode* node) {
     node->futility_depth = futility_applies ? node->depth : INT_MIN;
     node->reduction_depth = reduction_applies ? node->depth : INT_MIN;
     node->history_prune_limit = 0;
-    if (off_pv && node->depth <= 4)
+    // The classic history pruning; the modern search prunes late quiet
+    // moves by their count instead, which tests stronger than both together.
+    if (off_pv && node->depth <= 4 && !search_settings.late_move_pruning)
         node->history_prune_limit =
             node->depth == 4 ? search_settings.history_threshold / 4 : search_settings.history_threshold / 3;
 }
@@ -154,8 +156,9 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
     return node->futility_value <= node->alpha;
 }
 
-// A quiet move near the leaves that has rarely been good; never against a
-// bare king outside the classic settings.
+// A quiet move near the leaves that has rarely been good (the classic rule,
+// off where late move pruning is on); never against a bare king outside the
+// classic settings.
 inline bool history_prunes(const SearchNode* node, int new_depth, int history_ratio) {
     return history_ratio < node->history_prune_limit && new_depth < node->depth &&
            (search_settings.classic || !against_bare_king(node->board));

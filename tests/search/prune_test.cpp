@@ -131,8 +131,8 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
 
 // Against a bare king the mate is a manoeuvre of quiet moves: no move is
 // reduced or pruned by its number or its history, except with the classic
-// settings, where the design's history pruning stays. With the bare king to
-// move history pruning is as usual, but its moves are not reduced either.
+// settings, where the design's history pruning stays (for either side). The
+// bare king's own moves are not reduced either.
 TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
     Board strong = board_of("7k/8/8/8/8/8/8/4KBN1 w - - 0 1");
     Board lone = board_of("7k/8/8/8/8/8/8/4KBN1 b - - 0 1");
@@ -146,12 +146,12 @@ TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
     Board defended = board_of("7k/6n1/8/8/8/8/8/4KBN1 b - - 0 1");
     SearchNode defended_deep = node_of(&defended, 20, 1, -1, 0);
     EXPECT_GT(late_move_reduction(&defended_deep, 19, 30, true, false, false, 0), 0);
-    SearchNode lone_near = node_of(&lone, 3, 1);
-    EXPECT_TRUE(history_prunes(&lone_near, 2, 10));
 
     set_option("Classic Search", "true");
     SearchNode classic = node_of(&strong, 3, 1);
     EXPECT_TRUE(history_prunes(&classic, 2, 10));
+    SearchNode lone_near = node_of(&lone, 3, 1);
+    EXPECT_TRUE(history_prunes(&lone_near, 2, 10));
 }
 
 TEST_F(PruneTest, AdaptiveNullMoveNeedsTheEvaluationAtBeta) {
@@ -280,8 +280,13 @@ TEST_F(PruneTest, FutilityNeverPrunesCapturesPromotionsOrPawnsReachingTheSeventh
     EXPECT_FALSE(futility_prunes(&node, find_move(in_check, "e1e2"), 0));
 }
 
+// The classic history pruning and reduction (the classic settings); the
+// modern search prunes late quiet moves by their count instead.
 TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
     Board board = board_of(START_FEN);
+    SearchNode modern = node_of(&board, 3, 1);
+    EXPECT_FALSE(history_prunes(&modern, 2, 10));
+    set_option("Classic Search", "true");
     struct Case {
         int depth, kind, ratio, searched;
         bool extended;
