@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/correction.h"
 #include "search/node.h"
 #include "search/picker.h"
 #include "search/prune.h"
@@ -142,6 +143,14 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
     node.static_eval = SCORE_NONE;
     prune_settle(&node);
 
+    // 6a. The static evaluation, corrected by what the search has found in
+    // positions of the same pawn structure.
+    int raw_eval = SCORE_NONE;
+    if (search_settings.eval_correction && !node.in_check) {
+        raw_eval = eval_position(board, alpha, beta);
+        node.static_eval = correction_apply(board, raw_eval);
+    }
+
     // 6b. Reverse futility pruning: far enough above beta near the leaves,
     // the node fails high on its static evaluation (see prune.h for when).
     if (reverse_futility_applies(&node)) {
@@ -274,7 +283,11 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         pv[0] = NO_MOVE;
     }
 
-    // 12. Ordering tables and the table entry.
+    // 12. Ordering tables, the evaluation's correction (by a quiet result:
+    // a capture's gain is the exchange's, not the evaluation's error) and
+    // the table entry.
+    if (raw_eval != SCORE_NONE && (best_move == NO_MOVE || move_is_quiet(best_move, board)))
+        correction_learn(board, raw_eval, best, best <= entry_alpha, best >= beta, depth);
     record_best_move(board, best_move, best, beta, depth, height, searched, node.searched_count);
     store_node(board, best_move, best, entry_alpha, beta, depth, height);
     return best;

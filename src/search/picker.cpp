@@ -12,6 +12,7 @@
 #include "board/legal.h"
 #include "board/see.h"
 #include "board/tables.h"
+#include "search/correction.h"
 #include "search/prune.h"
 
 int stage_table[256];
@@ -48,6 +49,7 @@ void ordering_clear() {
     std::memset(capture_history, 0, sizeof capture_history);
     for (Move& move : counter_moves) move = NO_MOVE;
     for (int& entry : ply_piece_to) entry = -1;
+    correction_clear();
 }
 
 void ordering_age() {

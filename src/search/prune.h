@@ -150,7 +150,10 @@ inline bool futility_prunes(SearchNode* node, Move move, int new_depth) {
         int margin = node->depth == 1   ? search_settings.futility_margin
                      : node->depth == 2 ? search_settings.futility_margin_extended
                                         : FUTILITY_DEEP_MARGIN * node->depth;
-        node->futility_value = eval_position(board, node->alpha, node->beta) + margin;
+        const int eval = search_settings.eval_correction && node->static_eval != SCORE_NONE
+                             ? node->static_eval
+                             : eval_position(board, node->alpha, node->beta);
+        node->futility_value = eval + margin;
         node->futility_known = true;
     }
     return node->futility_value <= node->alpha;

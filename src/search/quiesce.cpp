@@ -12,6 +12,7 @@
 #include "board/tables.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
+#include "search/correction.h"
 #include "search/node.h"
 #include "search/picker.h"
 #include "search/search.h"
@@ -110,6 +111,7 @@ int quiescence_search_after(Board* board, int alpha, int beta, int depth, int he
             king_corner_stalemate(board, me))
             return 0;
         best = eval_position(board, alpha, beta);
+        if (search_settings.eval_correction) best = correction_apply(board, best);
         if (best > alpha) {
             if (best >= beta) return best;
             alpha = best;

@@ -57,6 +57,7 @@ static void settings_read_options() {
     s->aspiration_widening = modern;
     s->futility_deep = modern;
     s->move_ordering = modern;
+    s->eval_correction = modern;
 }
 
 // First by origin, destination and promotion kind, so that later ties keep

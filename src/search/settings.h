@@ -63,6 +63,7 @@ struct SearchSettings {
     bool aspiration_widening;  // a root score outside the window widens it step by step
     bool futility_deep;        // futility pruning up to depth 6, its margin growing with depth
     bool move_ordering;        // counter move, continuation and capture histories with gravity updates
+    bool eval_correction;      // the static evaluation corrected by the pawn structure's learnt error
 };
 
 extern SearchSettings search_settings;
