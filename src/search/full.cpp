@@ -223,6 +223,10 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
         // Late move pruning (see prune.h for when it is sound).
         const bool quiet = move_is_quiet(m, board);
         if (late_move_prunes(&node, quiet, check)) continue;
+        const bool killer = picker_is_killer(&picker, m);
+        const int quiet_stat = quiet && search_settings.move_ordering ? picker_quiet_stat(&picker, m) : 0;
+        // Pruning by the ordering's histories (see prune.h for when it is sound).
+        if (quiet_history_prunes(&node, quiet, check, killer, quiet_stat)) continue;
 
         int ratio = picker_history_ratio(&picker);
         if (history_prunes(&node, new_depth, ratio)) {
@@ -237,9 +241,8 @@ int full_search_node(Board* board, int alpha, int beta, int depth, int height, M
             // full depth when it beats alpha, and the full window last on the
             // principal variation.
             const int move_number = node.searched_count + 1;
-            const int reduction = late_move_reduction(
-                &node, new_depth, move_number, quiet, picker_is_killer(&picker, m), check, ratio,
-                quiet && search_settings.move_ordering ? picker_quiet_stat(&picker, m) : 0);
+            const int reduction =
+                late_move_reduction(&node, new_depth, move_number, quiet, killer, check, ratio, quiet_stat);
             const int child_kind = node.node_kind == 0 ? 1 : -node.node_kind;
             board_make_move(board, &undo, m);
             if (node.node_kind == 0 && best == SCORE_NONE) {

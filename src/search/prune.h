@@ -246,6 +246,24 @@ inline bool late_move_prunes(const SearchNode* node, bool quiet, bool gives_chec
     return node->searched_count >= 3 + node->depth * node->depth;
 }
 
+// Pruning by the histories of the move ordering: off the principal
+// variation near the leaves, a quiet move that gives no check, is no
+// killer, and whose quiet and continuation histories add up to far below
+// zero (QUIET_HISTORY_PRUNING_STEP a ply of depth) is skipped once the node
+// has searched a move: such a move has failed again and again after the
+// same moves. Sound where late move pruning is (off the principal
+// variation, not in check, never the node's last chance of a score); never
+// against a bare king.
+constexpr int QUIET_HISTORY_PRUNING_DEPTH = 4;
+constexpr int QUIET_HISTORY_PRUNING_STEP = 1024;
+inline bool quiet_history_prunes(const SearchNode* node, bool quiet, bool gives_check, bool killer,
+                                 int quiet_stat) {
+    if (!search_settings.move_ordering || node->node_kind == 0 || node->in_check) return false;
+    if (node->depth > QUIET_HISTORY_PRUNING_DEPTH || !quiet || gives_check || killer) return false;
+    if (node->searched_count == 0 || against_bare_king(node->board)) return false;
+    return quiet_stat < -QUIET_HISTORY_PRUNING_STEP * node->depth;
+}
+
 bool null_move_allowed(const SearchNode* node);
 
 enum NullOutcome {

@@ -94,6 +94,41 @@ TEST_F(PruneTest, LateMovePruningCountsSearchedMovesOffThePrincipalVariation) {
     EXPECT_FALSE(late_move_prunes(&node, true, false));
 }
 
+TEST_F(PruneTest, QuietMovesOfFarNegativeHistoriesArePrunedNearTheLeaves) {
+    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    struct Case {
+        const char* name;
+        Board* board;
+        int depth, kind, searched, stat;
+        bool quiet, check, killer, prunes;
+    };
+    // The limit is 1024 below zero a ply of depth.
+    const Case cases[] = {
+        {"below the limit", &board, 2, 1, 1, -2049, true, false, false, true},
+        {"at the limit", &board, 2, 1, 1, -2048, true, false, false, false},
+        {"deepest", &board, 4, 1, 1, -4097, true, false, false, true},
+        {"too deep", &board, 5, 1, 1, -40000, true, false, false, false},
+        {"the first move", &board, 2, 1, 0, -40000, true, false, false, false},
+        {"a capture", &board, 2, 1, 1, -40000, false, false, false, false},
+        {"a check", &board, 2, 1, 1, -40000, true, true, false, false},
+        {"a killer", &board, 2, 1, 1, -40000, true, false, true, false},
+        {"principal variation", &board, 2, 0, 1, -40000, true, false, false, false},
+        {"in check", &in_check, 2, 1, 1, -40000, true, false, false, false},
+        {"against a bare king", &bare_king, 2, 1, 1, -40000, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SearchNode node = node_of(c.board, c.depth, c.kind, -1, 0);
+        node.searched_count = c.searched;
+        EXPECT_EQ(quiet_history_prunes(&node, c.quiet, c.check, c.killer, c.stat), c.prunes) << c.name;
+    }
+    set_option("Classic Search", "true");
+    SearchNode node = node_of(&board, 2, 1, -1, 0);
+    node.searched_count = 1;
+    EXPECT_FALSE(quiet_history_prunes(&node, true, false, false, -40000));
+}
+
 TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
     Board board = board_of(START_FEN);
     const int ratio = HISTORY_RATIO_ONE / 2;
