@@ -21,6 +21,10 @@
 #   --chunk N           games per pass (default 100): the games against every
 #                       opponent are played in passes of N, so that a stopped
 #                       run has about as many games against each
+#   --options "K=V,..." UCI options of the engine under test, separated by
+#                       commas (e.g. "Use NNUE=false" for the hand-written
+#                       evaluation); Threads stays 1. Keep them the same for
+#                       every pass of one results folder
 #   --no-check          skip the short check game against every opponent
 #   --table             play nothing: print the table of the passes that
 #                       are finished in --out (of a run that goes on or that
@@ -41,6 +45,7 @@ main() {
   root=$(cd "$here/../.." && pwd)
   local engine="" games=200 out="$root/build/strength/gauntlet" tc=10+0.1
   local concurrency=$(($(nproc) - 1)) levels="2000 2400 2800" opponents="" chunk=100 check=1 table=0
+  local options=""
   [ "$concurrency" -ge 1 ] || concurrency=1
   local positional=()
   while [ $# -gt 0 ]; do
@@ -51,6 +56,7 @@ main() {
       --levels) levels=$2; shift 2 ;;
       --opponents) opponents=$2; shift 2 ;;
       --chunk) chunk=$2; shift 2 ;;
+      --options) options=$2; shift 2 ;;
       --no-check) check=0; shift ;;
       --table) table=1; shift ;;
       -h | --help) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; return 0 ;;
@@ -68,6 +74,15 @@ main() {
   [[ $games =~ ^[1-9][0-9]*$ ]] || fail "GAMES must be a positive number, not '$games'"
   [[ $chunk =~ ^[1-9][0-9]*$ ]] || fail "--chunk must be a positive number"
   [[ $concurrency =~ ^[1-9][0-9]*$ ]] || fail "--concurrency must be a positive number"
+  engine_fields=()
+  local pair IFS_saved=$IFS
+  IFS=,
+  for pair in $options; do
+    [[ $pair == ?*=* ]] || fail "an option is NAME=VALUE, not '$pair'"
+    [[ ${pair%%=*} != Threads ]] || fail "--options: the engine under test plays with one thread"
+    engine_fields+=("option.$pair")
+  done
+  IFS=$IFS_saved
   chunk=$(((chunk + 1) / 2 * 2))
   games=$(((games + 1) / 2 * 2))
 
@@ -104,7 +119,7 @@ main() {
   mkdir -p "$out"
   out=$(abs_path "$out")
   cd "$out" # fastchess leaves its config.json in the working folder
-  echo "gauntlet: $engine, $games games against each of: $opponents; tc $tc, concurrency $concurrency; results in $out"
+  echo "gauntlet: $engine${options:+ ($options)}, $games games against each of: $opponents; tc $tc, concurrency $concurrency; results in $out"
 
   if [ "$check" = 1 ]; then
     for name in $opponents; do
@@ -223,7 +238,7 @@ play() {
   # that crashes is restarted (-recover) and its game is void; a crash of
   # the engine under test ends the run (check-pgn --engine).
   # shellcheck disable=SC2086
-  "$fastchess" -engine cmd="$engine" name=vorn option.Threads=1 option.OwnBook=false \
+  "$fastchess" -engine cmd="$engine" name=vorn option.Threads=1 option.OwnBook=false "${engine_fields[@]}" \
     -engine cmd="$cmd" "${argfield[@]}" name="$name" $opts timemargin=100 \
     -each tc="$tcontrol" option.Hash=16 \
     -rounds $((n / 2)) -games 2 -repeat -concurrency "$conc" \
