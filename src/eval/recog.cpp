@@ -14,6 +14,7 @@
 
 #include "board/attack.h"
 #include "board/tables.h"
+#include "eval/kbnk.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 
@@ -217,6 +218,8 @@ constexpr int KBN_CORNER_STEP = 200;
 constexpr int KINGS_STEP = 10;
 constexpr int KBN_MOBILITY_STEP = 10;
 constexpr int KBN_KNIGHT_STEP = 5;
+// With the table of the bishop-and-knight mate, per ply of the distance.
+constexpr int KBNK_STEP = 20;
 
 }  // namespace
 
@@ -423,7 +426,18 @@ bool eval_lone_king(const Board* board, const MaterialEntry* material, int* scor
     }
 
     int value = SCORE_KNOWN_WIN + material->piece_material[strong] + 90 * board->pawn_list_size[strong];
-    if (drive_to_bishop_corner) {
+    if (drive_to_bishop_corner && kbnk_live != nullptr && board->piece_list_size[strong] == 3 &&
+        board->pawn_list_size[strong] == 0) {
+        // The bishop and the knight alone: the distance to mate of the
+        // table orders every position, and a lone king that takes a man or
+        // is stalemated draws.
+        int plies = kbnk_probe(kbnk_live, board, strong);
+        if (plies == KBNK_DRAW) {
+            *score = 0;
+            return true;
+        }
+        value += KBNK_STEP * (KBNK_LONGEST + 1 - plies);
+    } else if (drive_to_bishop_corner) {
         // A bishop and a knight mate only in a corner of the bishop's colour.
         int corner_colour = bishop_colour[0] ? 0 : 1;
         value += KBN_EDGE_STEP * centre_distance(lone_king) +

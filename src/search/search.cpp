@@ -16,6 +16,8 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "eval/eval.h"
+#include "eval/kbnk.h"
 #include "eval/nnue/nnue.h"
 #include "search/clock.h"
 #include "search/full.h"
@@ -216,6 +218,27 @@ void search_clear() {
     search_root.time_to_stop = false;
 }
 
+// At the start of a search (with the lone-king rule on): when the root may
+// come to the ending of a bishop and a knight, the table of that mate is
+// built, beside the search when it plays on the clock, and otherwise at once,
+// so that a search to a depth or a node count never depends on the timing of
+// the build. A search reads the table only if it was finished before it
+// began. When the system refuses the thread, the table is built at once.
+static void kbnk_search_start(const Board* root, bool timed) {
+    if (!lone_king_rule) {
+        kbnk_live = nullptr;
+        return;
+    }
+    const uint8_t* table = kbnk_finished();
+    if (table == nullptr && kbnk_may_come_to_ending(root)) {
+        if (!timed)
+            table = kbnk_build_now();
+        else if (kbnk_claim_build() && !thread_start_detached([] { kbnk_publish(kbnk_build()); }))
+            table = kbnk_build_now();
+    }
+    kbnk_live = table;
+}
+
 void search() {
     // Helpers of the previous search may still be on their way out.
     threads_begin();
@@ -296,6 +319,8 @@ void search() {
         ordering_age();
     trans_table.fresh = false;
     search_settings_read(&search_board, list);
+    // Before the helpers start: they read the table this sets.
+    kbnk_search_start(&search_board, search_limits.time_is_limited);
     trans_table.overwrite_mode =
         search_board.piece_list_size[WHITE] < 3 && search_board.piece_list_size[BLACK] < 3;
 

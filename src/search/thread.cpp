@@ -208,6 +208,11 @@ void thread_join(Helper* helper) {
     WaitForSingleObject(helper->handle, INFINITE);
     CloseHandle(helper->handle);
 }
+
+DWORD WINAPI detached_entry(LPVOID work) {
+    reinterpret_cast<void (*)()>(work)();
+    return 0;
+}
 #else
 void* helper_entry(void* helper) {
     helper_main(static_cast<Helper*>(helper));
@@ -224,6 +229,11 @@ bool thread_create(Helper* helper) {
 }
 
 void thread_join(Helper* helper) { pthread_join(helper->handle, nullptr); }
+
+void* detached_entry(void* work) {
+    reinterpret_cast<void (*)()>(work)();
+    return nullptr;
+}
 #endif
 
 // At exit (a "quit" or the end of the input, possibly during a search): no
@@ -231,6 +241,20 @@ void thread_join(Helper* helper) { pthread_join(helper->handle, nullptr); }
 void threads_at_exit() { threads_wait(); }
 
 }  // namespace
+
+bool thread_start_detached(void (*work)()) {
+#ifdef _WIN32
+    HANDLE handle = CreateThread(nullptr, 0, detached_entry, reinterpret_cast<LPVOID>(work), 0, nullptr);
+    if (handle == nullptr) return false;
+    CloseHandle(handle);
+    return true;
+#else
+    pthread_t handle;
+    if (pthread_create(&handle, nullptr, detached_entry, reinterpret_cast<void*>(work)) != 0) return false;
+    pthread_detach(handle);
+    return true;
+#endif
+}
 
 int threads_set_count(int count) {
     if (count < THREADS_MIN) count = THREADS_MIN;

@@ -13,6 +13,11 @@ constexpr int THREADS_MAX = 256;
 // Set on a helper thread (false on the main thread).
 extern thread_local bool thread_is_helper;
 
+// Runs work() on a new thread of its own, which nobody waits for (a job
+// beside the searches, such as building a table). False when the system
+// refuses the thread.
+bool thread_start_detached(void (*work)());
+
 // The number of searching threads, the main thread included, cut to
 // THREADS_MIN..THREADS_MAX. Called between searches only: helpers are started
 // or ended at once. When the system refuses a thread, fewer search and an

@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "common/fixtures.h"
 #include "eval/eval.h"
+#include "eval/kbnk.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/option.h"
@@ -76,6 +77,10 @@ class BasicMates : public ::testing::TestWithParam<const char*> {
         option_set("OwnBook", "false");
         option_set("Use NNUE", GetParam());
         eval_read_options();
+        // The bishop-and-knight table, built by the first search of such a
+        // start beside it, is made ready first: every search then reads it,
+        // whatever the timing.
+        kbnk_build_now();
     }
     void TearDown() override {
         for (const char* name : {"OwnBook", "Use NNUE"}) option_set(name, option_find(name)->default_value);
@@ -85,13 +90,14 @@ class BasicMates : public ::testing::TestWithParam<const char*> {
 
 TEST_P(BasicMates, EveryStartIsMatedWithinTheFiftyMoveRule) {
     const char* starts[] = {
-        // A bishop and a knight, among them a start 29 moves from mate with
+        // A bishop and a knight, among them a start 30 moves from mate with
         // best play, and lone kings in the wrong corner and in the centre.
         "8/8/8/8/8/2k5/8/KBN5 w - - 0 1",
         "7k/8/8/8/3B4/8/8/2K1N3 b - - 0 1",
         "N7/8/6k1/8/8/1B2K3/8/8 w - - 0 1",
         "8/8/8/8/3k4/8/KNB5/8 b - - 0 1",
         "5k1K/2B5/8/8/8/8/6N1/8 w - - 0 1",
+        "6K1/8/8/4B3/1k2N3/8/8/8 b - - 0 1",
         // Black the stronger side.
         "8/8/8/8/8/8/3k4/K1n1b3 w - - 0 1",
         // Two bishops, a rook, a queen.
