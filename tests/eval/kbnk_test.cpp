@@ -19,6 +19,7 @@
 #include "common/fixtures.h"
 #include "eval/eval.h"
 #include "search/tablebase.h"
+#include "support/board_text.h"
 
 namespace {
 
@@ -35,23 +36,7 @@ std::string ending_fen(int king, int bishop, int knight, int lone_king, bool whi
     squares[bishop] = white_strong ? 'B' : 'b';
     squares[knight] = white_strong ? 'N' : 'n';
     squares[lone_king] = white_strong ? 'k' : 'K';
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            char c = squares[rank * 8 + file];
-            if (c == '.') {
-                empty++;
-                continue;
-            }
-            if (empty > 0) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty > 0) fen += char('0' + empty);
-        if (rank > 0) fen += '/';
-    }
-    return fen + (white_to_move ? " w" : " b") + " - - 0 1";
+    return placement_of(squares) + (white_to_move ? " w" : " b") + " - - 0 1";
 }
 
 // The distance of a board of the ending, or KBNK_DRAW once a man is gone.
