@@ -2,7 +2,8 @@
 // referees every game.
 //
 //   soak ENGINE [--games N] [--seed S] [--pgn FILE] [--engine2 PATH]
-//        [--max-plies P] [--option NAME=VALUE]... [--endings] [--verbose]
+//        [--max-plies P] [--time-scale K] [--option NAME=VALUE]... [--endings]
+//        [--verbose]
 //
 // Two engine processes play N games (default 10), each pair of games from the
 // same random opening of four plies with colours swapped; with --endings,
@@ -14,6 +15,8 @@
 //   2 s + 20 ms a move with movestogo 20  (the time is given again every 20 moves)
 //   1.5 s for 15 moves, no increment      (movestogo 15)
 //   3 s for the game, no increment
+// With --time-scale K every time and increment is K times as long (1 to 100;
+// for builds whose engines run several times slower, such as the sanitizers').
 // The referee checks every best move (and the ponder move after it) against the
 // legal moves of the engine's own generator, runs both clocks (a side whose
 // clock falls below zero loses on time), treats a missing answer as a hang
@@ -52,7 +55,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct TimeControl {
-    const char* name;     // the PGN TimeControl tag
     int base_ms;          // time at the start, and again every moves_to_go moves
     int increment_ms;     // added after each move
     int moves_to_go;      // 0: the whole game
@@ -60,11 +62,24 @@ struct TimeControl {
 };
 
 const TimeControl TIME_CONTROLS[] = {
-    {"1+0.01", 1000, 10, 0, true},
-    {"20/2+0.02", 2000, 20, 20, true},
-    {"15/1.5", 1500, 0, 15, false},
-    {"3", 3000, 0, 0, false},
+    {1000, 10, 0, true},
+    {2000, 20, 20, true},
+    {1500, 0, 15, false},
+    {3000, 0, 0, false},
 };
+
+// The PGN TimeControl tag: "1+0.01", "20/2+0.02", "15/1.5", "3".
+std::string time_control_name(const TimeControl& tc) {
+    char text[64];
+    std::string name = tc.moves_to_go > 0 ? std::to_string(tc.moves_to_go) + "/" : "";
+    snprintf(text, sizeof text, "%g", tc.base_ms / 1000.0);
+    name += text;
+    if (tc.increment_ms > 0) {
+        snprintf(text, sizeof text, "+%g", tc.increment_ms / 1000.0);
+        name += text;
+    }
+    return name;
+}
 
 constexpr int HANG_MARGIN_MS = 5000;
 
@@ -404,8 +419,8 @@ void write_pgn(FILE* file, int game, const TimeControl& tc, const GameRecord& re
     fprintf(file, "[White \"%s\"]\n[Black \"%s\"]\n[Result \"%s\"]\n", white, black, record.result.c_str());
     if (record.start_fen != START_FEN)
         fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", record.start_fen.c_str());
-    fprintf(file, "[TimeControl \"%s\"]\n[Termination \"%s\"]\n[PlyCount \"%zu\"]\n\n", tc.name,
-            record.termination.c_str(), record.san_moves.size());
+    fprintf(file, "[TimeControl \"%s\"]\n[Termination \"%s\"]\n[PlyCount \"%zu\"]\n\n",
+            time_control_name(tc).c_str(), record.termination.c_str(), record.san_moves.size());
     std::string line;
     for (size_t i = 0; i < record.san_moves.size(); i++) {
         std::string word = (i % 2 == 0 ? std::to_string(i / 2 + 1) + ". " : "") + record.san_moves[i];
@@ -428,7 +443,7 @@ void write_pgn(FILE* file, int game, const TimeControl& tc, const GameRecord& re
 void usage() {
     fprintf(stderr,
             "usage: soak ENGINE [--games N] [--seed S] [--pgn FILE] [--engine2 PATH] [--max-plies P]\n"
-            "            [--option NAME=VALUE]... [--endings] [--verbose]\n");
+            "            [--time-scale K] [--option NAME=VALUE]... [--endings] [--verbose]\n");
     exit(2);
 }
 
@@ -437,7 +452,7 @@ void usage() {
 int main(int argc, char** argv) {
     if (argc < 2) usage();
     const char* binaries[2] = {argv[1], argv[1]};
-    int games = 10, max_plies = 400;
+    int games = 10, max_plies = 400, time_scale = 1;
     uint64_t seed = 1;
     const char* pgn_path = nullptr;
     bool verbose = false, endings = false;
@@ -459,6 +474,8 @@ int main(int argc, char** argv) {
             binaries[1] = value;
         else if (arg == "--max-plies")
             max_plies = atoi(value);
+        else if (arg == "--time-scale" && atoi(value) >= 1 && atoi(value) <= 100)
+            time_scale = atoi(value);
         else if (arg == "--option" && strchr(value, '=') != nullptr)
             engine_options.push_back("setoption name " + std::string(value, strchr(value, '=')) + " value " +
                                      (strchr(value, '=') + 1));
@@ -483,7 +500,9 @@ int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     for (int game = 1; game <= games; game++) {
         int pair = (game - 1) / 2;
-        const TimeControl& tc = TIME_CONTROLS[pair % (sizeof TIME_CONTROLS / sizeof TIME_CONTROLS[0])];
+        TimeControl tc = TIME_CONTROLS[pair % (sizeof TIME_CONTROLS / sizeof TIME_CONTROLS[0])];
+        tc.base_ms *= time_scale;
+        tc.increment_ms *= time_scale;
         if ((game - 1) % 2 == 0 && endings) {
             // A new random ending for each pair of games.
             opening.clear();
@@ -539,8 +558,8 @@ int main(int argc, char** argv) {
         snprintf(black_name, sizeof black_name, "Vorn %d", 2 - w);
         if (record.termination.empty()) record.termination = "fault";
         if (pgn != nullptr) write_pgn(pgn, game, tc, record, white_name, black_name);
-        printf("game %d (%s): %s, %s, %zu plies\n", game, tc.name, record.result.c_str(),
-               record.termination.c_str(), record.san_moves.size());
+        printf("game %d (%s): %s, %s, %zu plies\n", game, time_control_name(tc).c_str(),
+               record.result.c_str(), record.termination.c_str(), record.san_moves.size());
         fflush(stdout);
         if (!clean) {
             printf("  FAULT: %s\n", stats.failures.back().text.c_str());

@@ -55,8 +55,14 @@ TEST(RobustnessTools, GeneratedSessionsEndCleanly) {
 
 TEST(RobustnessTools, SelfPlayIsLegalAndWithinTheClock) {
     if (access(tool_path("soak").c_str(), X_OK) != 0) GTEST_SKIP() << "soak tool not built";
+    std::vector<std::string> args = {"--games", "2", "--seed", "1", "--max-plies", "120"};
+#ifdef VORN_SANITIZED
+    // A sanitizer's engine runs several times slower, and more so beside other
+    // work: at 1 s + 10 ms a game its clock would measure the machine's load.
+    // Ten times the time keeps the test one of the engine's time keeping.
+    args.insert(args.end(), {"--time-scale", "10"});
+#endif
     int status = -1;
-    std::vector<std::string> lines =
-        run_tool("soak", {"--games", "2", "--seed", "1", "--max-plies", "120"}, &status);
+    std::vector<std::string> lines = run_tool("soak", args, &status);
     EXPECT_EQ(status, 0) << joined(lines);
 }
