@@ -8,6 +8,13 @@
 namespace search_test {
 namespace {
 
+// The fixtures of the pruning rules near the leaves: a quiet position with
+// men to move for both sides, the same with the side to move in check, and
+// the same against a bare king.
+const char* const QUIET_FEN = "4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1";
+const char* const IN_CHECK_FEN = "4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1";
+const char* const BARE_KING_FEN = "4k3/8/8/8/8/8/P7/3NK3 w - - 0 1";
+
 class PruneTest : public SearchTest {
    protected:
     static SearchNode node_of(Board* board, int depth, int kind, int alpha = -30000, int beta = 30000,
@@ -31,9 +38,9 @@ class PruneTest : public SearchTest {
 };
 
 TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves) {
-    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board board = board_of(QUIET_FEN);
+    Board in_check = board_of(IN_CHECK_FEN);
+    Board bare_king = board_of(BARE_KING_FEN);
     struct Case {
         const char* name;
         Board* board;
@@ -63,9 +70,9 @@ TEST_F(PruneTest, ReverseFutilityPrunesOnlyOffThePrincipalVariationNearTheLeaves
 }
 
 TEST_F(PruneTest, LateMovePruningCountsSearchedMovesOffThePrincipalVariation) {
-    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board board = board_of(QUIET_FEN);
+    Board in_check = board_of(IN_CHECK_FEN);
+    Board bare_king = board_of(BARE_KING_FEN);
     struct Case {
         const char* name;
         Board* board;
@@ -95,9 +102,9 @@ TEST_F(PruneTest, LateMovePruningCountsSearchedMovesOffThePrincipalVariation) {
 }
 
 TEST_F(PruneTest, QuietMovesOfFarNegativeHistoriesArePrunedNearTheLeaves) {
-    Board board = board_of("4k3/7p/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
-    Board bare_king = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board board = board_of(QUIET_FEN);
+    Board in_check = board_of(IN_CHECK_FEN);
+    Board bare_king = board_of(BARE_KING_FEN);
     struct Case {
         const char* name;
         Board* board;
@@ -159,7 +166,7 @@ TEST_F(PruneTest, LateMoveReductionLeavesTheFirstMovesAndAtLeastOnePly) {
     EXPECT_LE(late_move_reduction(&deep, 19, 30, true, false, false, 0, 3 * ORDER_STAT_MAX), plain - 3);
     SearchNode shallow = node_of(&board, 4, 1, -1, 0);
     EXPECT_LE(late_move_reduction(&shallow, 3, 40, true, false, false, 0, -3 * ORDER_STAT_MAX), 2);
-    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board in_check = board_of(IN_CHECK_FEN);
     SearchNode evading = node_of(&in_check, 20, 1, -1, 0);
     EXPECT_EQ(late_move_reduction(&evading, 19, 30, true, false, false, 0), 0);
 }
@@ -190,7 +197,7 @@ TEST_F(PruneTest, AgainstABareKingNoQuietMoveIsCutByCountOrHistory) {
 }
 
 TEST_F(PruneTest, AdaptiveNullMoveNeedsTheEvaluationAtBeta) {
-    Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board board = board_of(BARE_KING_FEN);
     SearchNode high = node_of(&board, 6, 1, -1, 0);
     high.static_eval = 0;
     EXPECT_TRUE(null_move_allowed(&high));
@@ -367,9 +374,9 @@ TEST_F(PruneTest, HistoryPruningAndReductionLimits) {
 
 TEST_F(PruneTest, NullMoveConditions) {
     set_option("Classic Search", "true");  // the design's null move; the adaptive one below
-    Board board = board_of("4k3/8/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board board = board_of(BARE_KING_FEN);
     Board pawns_only = board_of("4k3/8/8/8/8/8/P7/4K3 w - - 0 1");
-    Board in_check = board_of("4k3/4r3/8/8/8/8/P7/3NK3 w - - 0 1");
+    Board in_check = board_of(IN_CHECK_FEN);
     struct Case {
         const char* name;
         Board* board;
