@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/attack.h"
 #include "board/tables.h"
 
 const uint8_t* kbnk_live = nullptr;
@@ -41,19 +42,17 @@ int dark_square(int half) { return 2 * half + ((half >> 2) & 1); }
 
 int combo_of(int king, int bishop, int knight) { return (king * 32 + (bishop >> 1)) * 64 + knight; }
 
-constexpr int DIAGONAL_FILE[4] = {1, 1, -1, -1};
-constexpr int DIAGONAL_RANK[4] = {1, -1, 1, -1};
-
-// The squares a bishop on `from` attacks, the men of `occupied` blocking.
+// The squares a bishop on `from` attacks, the men of `occupied` blocking:
+// along each diagonal ray, the ray up to and with its first man.
 uint64_t bishop_attacks(int from, uint64_t occupied) {
     uint64_t attacks = 0;
-    for (int d = 0; d < 4; d++) {
-        int file = from % 8 + DIAGONAL_FILE[d], rank = from / 8 + DIAGONAL_RANK[d];
-        for (; file >= 0 && file < 8 && rank >= 0 && rank < 8;
-             file += DIAGONAL_FILE[d], rank += DIAGONAL_RANK[d]) {
-            attacks |= bit(rank * 8 + file);
-            if (occupied & bit(rank * 8 + file)) break;
-        }
+    for (int step : {-17, -15, 15, 17}) {
+        const int ray = ray_number(step);
+        uint64_t reach = ray_masks.mask[ray][from], men = reach & occupied;
+        // A ray of rising index meets its lowest man first, a falling one its highest.
+        if (men != 0)
+            reach &= ~ray_masks.mask[ray][step > 0 ? __builtin_ctzll(men) : 63 ^ __builtin_clzll(men)];
+        attacks |= reach;
     }
     return attacks;
 }
@@ -74,20 +73,17 @@ const uint8_t* kbnk_build() {
     // and the lone king's squares of the positions known lost (lone king to
     // move) and won (the stronger side to move) so far.
     std::vector<uint64_t> attacked(COMBOS), legal(COMBOS), lost(COMBOS), won(COMBOS);
-    for (int king = 0; king < 64; king++)
-        for (int half = 0; half < 32; half++)
-            for (int knight = 0; knight < 64; knight++) {
-                int bishop = dark_square(half), combo = combo_of(king, bishop, knight);
-                if (king == bishop || king == knight || bishop == knight) continue;
-                uint64_t men = bit(king) | bit(bishop) | bit(knight);
-                attacked[combo] =
-                    jump_masks.king[king] | jump_masks.knight[knight] | bishop_attacks(bishop, men);
-                legal[combo] = ~men & ~jump_masks.king[king];
-                // Mated: in check, and every square next to the lone king
-                // attacked (a man it could take is guarded).
-                lost[combo] = legal[combo] & attacked[combo] & ~neighbours(~attacked[combo]);
-                record(table, 1, combo, lost[combo], 0);
-            }
+    for (int combo = 0; combo < COMBOS; combo++) {
+        int king = combo >> 11, bishop = dark_square((combo >> 6) & 31), knight = combo & 63;
+        if (king == bishop || king == knight || bishop == knight) continue;
+        uint64_t men = bit(king) | bit(bishop) | bit(knight);
+        attacked[combo] = jump_masks.king[king] | jump_masks.knight[knight] | bishop_attacks(bishop, men);
+        legal[combo] = ~men & ~jump_masks.king[king];
+        // Mated: in check, and every square next to the lone king attacked
+        // (a man it could take is guarded).
+        lost[combo] = legal[combo] & attacked[combo] & ~neighbours(~attacked[combo]);
+        record(table, 1, combo, lost[combo], 0);
+    }
 
     for (int plies = 1, quiet_steps = 0; quiet_steps < 2; plies++) {
         bool found = false;
@@ -99,23 +95,18 @@ const uint8_t* kbnk_build() {
                 if ((legal[combo] & ~attacked[combo] & ~won[combo]) == 0) continue;
                 // The stronger side to move wins in `plies` when a move
                 // reaches a position lost in fewer. Its moves are the
-                // lone king's legal positions of the target combo; a
-                // bishop's path must also be free of the lone king.
+                // lone king's legal positions of the target combo.
                 uint64_t men = bit(king) | bit(bishop) | bit(knight), reach = 0;
                 for (uint64_t to = jump_masks.king[king] & ~men; to != 0; to &= to - 1)
                     reach |= lost[combo_of(__builtin_ctzll(to), bishop, knight)];
                 for (uint64_t to = jump_masks.knight[knight] & ~men; to != 0; to &= to - 1)
                     reach |= lost[combo_of(king, bishop, __builtin_ctzll(to))];
-                for (int d = 0; d < 4; d++) {
-                    uint64_t path = 0;
-                    int file = bishop % 8 + DIAGONAL_FILE[d], rank = bishop / 8 + DIAGONAL_RANK[d];
-                    for (; file >= 0 && file < 8 && rank >= 0 && rank < 8;
-                         file += DIAGONAL_FILE[d], rank += DIAGONAL_RANK[d]) {
-                        int to = rank * 8 + file;
-                        if (men & bit(to)) break;
-                        reach |= lost[combo_of(king, to, knight)] & ~path;
-                        path |= bit(to);
-                    }
+                // A bishop's move needs the squares it passes free of the
+                // lone king too.
+                for (uint64_t to = bishop_attacks(bishop, men) & ~men; to != 0; to &= to - 1) {
+                    int square = __builtin_ctzll(to);
+                    reach |= lost[combo_of(king, square, knight)] &
+                             ~squares_between(square_from_index[bishop], square_from_index[square]);
                 }
                 // The lone king may not stand in check with the
                 // stronger side to move.

@@ -5,7 +5,7 @@
 // of the corner of the wrong colour; with the distances the evaluation
 // points every move of the mate, from any start.
 //
-// The table takes 16 MiB and about a tenth of a second to build, so it is
+// The table takes 16 MiB and about a third of a second to build, so it is
 // built once, when a search starts from a position that may come to this
 // ending. A search on the clock has it built by a thread of its own beside
 // it and uses it only once it was finished before a search began; a search
