@@ -304,6 +304,16 @@ static bool move_taken_by_earlier_line(Move move, int line_index) {
     return false;
 }
 
+// A later root move scored above the best with the null window: the best move
+// is changing, so a pending decision to stop is taken back and the easy-move
+// rule no longer holds, and the interface is told of the move searched again.
+static void root_move_beat_best() {
+    search_root.best_changed = true;
+    search_root.easy_move = false;
+    search_root.time_to_stop = false;
+    search_send(search_report.currmove);
+}
+
 // The first widening of the root window when aspiration_widening is on.
 constexpr int ROOT_WINDOW_STEP = 40;
 
@@ -368,10 +378,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
             } else {
                 v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
                 if (v > alpha) {
-                    search_root.best_changed = true;
-                    search_root.easy_move = false;
-                    search_root.time_to_stop = false;
-                    search_send(search_report.currmove);
+                    root_move_beat_best();
                     v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
                     while (v >= beta && beta < SCORE_MATE) {
                         beta = v + step < SCORE_MATE ? v + step : SCORE_MATE;
@@ -391,10 +398,7 @@ int full_root(MoveList* list, Board* board, int alpha, int beta, int depth, bool
         } else {
             v = -full_search_after(board, -alpha - 1, -alpha, new_depth, 1, child_pv, 1, move);
             if (v > alpha) {
-                search_root.best_changed = true;
-                search_root.easy_move = false;
-                search_root.time_to_stop = false;
-                search_send(search_report.currmove);
+                root_move_beat_best();
                 v = -full_search_after(board, -beta, -alpha, new_depth, 1, child_pv, 0, move);
             }
         }
