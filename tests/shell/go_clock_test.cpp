@@ -5,16 +5,32 @@
 #include "shell/go.h"
 #include "shell/report.h"
 
+namespace {
+
+struct ClockCase {
+    double own_time;
+    int moves_to_go;  // already cut to 1..30
+    double increment;
+    bool ponder;
+    double normal_time;
+    double max_time;
+};
+
+// The two times of one case, and the normal time within the maximum; returns
+// the maximum.
+double expect_clock_times(const ClockCase& c) {
+    double normal = -1, maximum = -1;
+    go_clock_times(c.own_time, c.increment, c.moves_to_go, c.ponder, &normal, &maximum);
+    EXPECT_NEAR(normal, c.normal_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
+    EXPECT_NEAR(maximum, c.max_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
+    EXPECT_LE(normal, maximum);
+    return maximum;
+}
+
+}  // namespace
+
 TEST(GoClock, TimeTable) {
-    struct Case {
-        double own_time;
-        int moves_to_go;  // already cut to 1..30
-        double increment;
-        bool ponder;
-        double normal_time;
-        double max_time;
-    };
-    const Case cases[] = {
+    const ClockCase cases[] = {
         {60, 30, 0, false, 1.8667, 28},
         {60, 30, 0, true, 2.3333, 28},
         {10, 5, 0, false, 1.7, 4.25},
@@ -26,28 +42,14 @@ TEST(GoClock, TimeTable) {
         // One move to go: everything but the reserve, and the maximum too.
         {10, 1, 2, false, 8.5, 8.5},
     };
-    for (const Case& c : cases) {
-        double normal = -1, maximum = -1;
-        go_clock_times(c.own_time, c.increment, c.moves_to_go, c.ponder, &normal, &maximum);
-        EXPECT_NEAR(normal, c.normal_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
-        EXPECT_NEAR(maximum, c.max_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
-        EXPECT_LE(normal, maximum);
-    }
+    for (const ClockCase& c : cases) expect_clock_times(c);
 }
 
 // At most 1.05 s on the clock the reserve of 1 s is gone: the short-clock
 // rule spends t / n plus half the increment (twice that at most), and never
 // more than the clock minus 50 ms.
 TEST(GoClock, ShortClockTable) {
-    struct Case {
-        double own_time;
-        int moves_to_go;
-        double increment;
-        bool ponder;
-        double normal_time;
-        double max_time;
-    };
-    const Case cases[] = {
+    const ClockCase cases[] = {
         {1.05, 30, 0, false, 0.035, 0.07},
         {1, 30, 0, false, 0.0333, 0.0667},
         {0.3, 30, 0, false, 0.01, 0.02},
@@ -61,12 +63,8 @@ TEST(GoClock, ShortClockTable) {
         {0.04, 30, 0.1, false, 0, 0},
         {0, 30, 0, false, 0, 0},
     };
-    for (const Case& c : cases) {
-        double normal = -1, maximum = -1;
-        go_clock_times(c.own_time, c.increment, c.moves_to_go, c.ponder, &normal, &maximum);
-        EXPECT_NEAR(normal, c.normal_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
-        EXPECT_NEAR(maximum, c.max_time, 1e-4) << c.own_time << " " << c.moves_to_go << " " << c.increment;
-        EXPECT_LE(normal, maximum);
+    for (const ClockCase& c : cases) {
+        const double maximum = expect_clock_times(c);
         EXPECT_LE(maximum, c.own_time > SHORT_CLOCK_MARGIN ? c.own_time - SHORT_CLOCK_MARGIN : 0.0);
     }
 }
