@@ -46,12 +46,11 @@ int combo_of(int king, int bishop, int knight) { return (king * 32 + (bishop >> 
 // along each diagonal ray, the ray up to and with its first man.
 uint64_t bishop_attacks(int from, uint64_t occupied) {
     uint64_t attacks = 0;
-    for (int step : {-17, -15, 15, 17}) {
-        const int ray = ray_number(step);
-        uint64_t reach = ray_masks.mask[ray][from], men = reach & occupied;
-        // A ray of rising index meets its lowest man first, a falling one its highest.
-        if (men != 0)
-            reach &= ~ray_masks.mask[ray][step > 0 ? __builtin_ctzll(men) : 63 ^ __builtin_clzll(men)];
+    for (int i = 0; bishop_steps[i] != 0; i++) {
+        const int ray = ray_number(bishop_steps[i]);
+        uint64_t reach = ray_masks.mask[ray][from];
+        const Square first = ray_first_man(square_from_index[from], bishop_steps[i], occupied);
+        if (first != NO_SQUARE) reach &= ~ray_masks.mask[ray][square_index[first]];
         attacks |= reach;
     }
     return attacks;
